@@ -1,0 +1,34 @@
+# The two commands of the README: `make run` starts Corvane, `make test`
+# builds everything and runs every test. Both install what is missing first.
+
+BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build sanitize bootstrap clean
+
+bootstrap:
+	@bash tools/bootstrap.sh
+
+$(BUILD)/build.ninja: | bootstrap
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: bootstrap $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/Corvane ]; then cd $(BUILD)/bin && ./Corvane; \
+	else echo "The Corvane program arrives with a later step; the libraries and tests are built."; fi
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The non-GUI code again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: bootstrap
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE gui
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
