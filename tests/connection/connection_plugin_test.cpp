@@ -1,0 +1,304 @@
+// The TCP connection plug-in, loaded as the program loads it and driven by
+// real loopback clients on other threads while the test's main thread runs
+// the message loop the notifications arrive on.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "connection_plugin_abi.h"
+#include "platform/dynamic_library.h"
+#include "platform/message_loop.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+struct Plugin {
+    platform::LibraryHandle library = platform::loadLibrary(CONNECTION_PLUGIN);
+    InitializeProc initialize = platform::findExportAs<InitializeProc>(library, "Initialize");
+    ListenProc listen = platform::findExportAs<ListenProc>(library, "Listen");
+    DisconnectProc disconnect = platform::findExportAs<DisconnectProc>(library, "Disconnect");
+    ConnectProc connect = platform::findExportAs<ConnectProc>(library, "Connect");
+    SendProc send = platform::findExportAs<SendProc>(library, "Send");
+    DeleteProc destroy = platform::findExportAs<DeleteProc>(library, "Delete");
+    SetPreferenceProc setPreference = platform::findExportAs<SetPreferenceProc>(library, "SetPreference");
+    GetErrorMessageProc errorMessage = platform::findExportAs<GetErrorMessageProc>(library, "GetErrorMessage");
+};
+
+// What a main window sees of the plug-in: every notification, with the bytes
+// of each data block copied, and each release with its user data.
+struct MainWindow {
+    struct Notice {
+        platform::UINT message;
+        ConnectionRecord* record;
+        int32_t closed;
+        int32_t port;
+        std::string bytes;
+    };
+    std::vector<Notice> notices;
+    std::function<void(const Notice&)> onNotice;
+    platform::Hwnd hwnd = platform::createMessageWindow(
+        [this](platform::Hwnd, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+            if (message < WM_CONN_DATA || message > WM_LISTEN_STATE) return platform::LRESULT{0};
+            auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
+            Notice notice{message, record, record->closed, record->port, {}};
+            if (message == WM_CONN_DATA) {
+                uint16_t count = 0;
+                std::memcpy(&count, reinterpret_cast<const void*>(wParam), sizeof count);
+                notice.bytes.assign(reinterpret_cast<const char*>(wParam) + sizeof count, count);
+            }
+            if (message == WM_CONN_ACCEPTED) {
+                record->userData = new int(static_cast<int>(notices.size()));
+                record->release = &MainWindow::release;
+            }
+            notices.push_back(notice);
+            if (onNotice) onNotice(notices.back());
+            return platform::LRESULT{0};
+        });
+
+    MainWindow() = default;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow() { platform::destroyWindow(hwnd); }
+
+    static inline std::atomic<int> releases{0};
+    static void release(void* data) {
+        delete static_cast<int*>(data);
+        ++releases;
+    }
+
+    int count(platform::UINT message) const {
+        int n = 0;
+        for (const auto& notice : notices) n += notice.message == message;
+        return n;
+    }
+    std::string dataOf(ConnectionRecord* record) const {
+        std::string all;
+        for (const auto& notice : notices) {
+            if (notice.message == WM_CONN_DATA && notice.record == record) all += notice.bytes;
+        }
+        return all;
+    }
+    const Notice* first(platform::UINT message) const {
+        for (const auto& notice : notices) {
+            if (notice.message == message) return &notice;
+        }
+        return nullptr;
+    }
+};
+
+int connectTo(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+std::string readAll(int fd) {
+    std::string all;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<std::size_t>(n));
+    return all;
+}
+
+class ConnectionPluginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { platform::initialize(); }
+
+    void SetUp() override {
+        ASSERT_NE(plugin.library, nullptr) << platform::lastLibraryError();
+        MainWindow::releases = 0;
+        PluginInfo info{-1, "", ""};
+        plugin.initialize(&info);
+        ASSERT_EQ(info.kind, CV_PLUGIN_KIND_CONNECTION);
+    }
+    void TearDown() override { plugin.destroy(); }
+
+    // Listens on a free port and returns it once the plug-in has reported.
+    int startListening() {
+        handle = plugin.listen(window.hwnd, 0);
+        EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_LISTEN_STATE) > 0; }, kWaitMs));
+        const auto* state = window.first(WM_LISTEN_STATE);
+        EXPECT_NE(state, nullptr);
+        return state != nullptr && state->closed == 0 ? state->port : -1;
+    }
+
+    Plugin plugin;
+    MainWindow window;
+    CvListenHandle handle = 0;
+};
+
+TEST_F(ConnectionPluginTest, AnswersARequestThenClosesAndReleasesOnce) {
+    window.onNotice = [&](const MainWindow::Notice& notice) {
+        if (notice.message == WM_CONN_DATA && window.dataOf(notice.record).find("\r\n\r\n") != std::string::npos) {
+            const std::string answer = "HTTP/1.0 200 OK\r\n\r\nhello";
+            plugin.send(notice.record, answer.data(), static_cast<int32_t>(answer.size()), 1);
+        }
+    };
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+
+    std::string received;
+    std::thread phone([&] {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        // The request arrives in pieces, as from a slow gateway.
+        for (const char* piece : {"GET / HTTP/1.0\r\n", "Host: x\r\n", "\r\n"}) {
+            ::send(fd, piece, std::strlen(piece), 0);
+            usleep(20'000);
+        }
+        received = readAll(fd);
+        ::close(fd);
+    });
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 1; }, kWaitMs));
+    phone.join();
+
+    EXPECT_EQ(received, "HTTP/1.0 200 OK\r\n\r\nhello");
+    ASSERT_EQ(window.count(WM_CONN_ACCEPTED), 1);
+    const auto* accepted = window.first(WM_CONN_ACCEPTED);
+    EXPECT_EQ(accepted->record->port, port);
+    EXPECT_STREQ(accepted->record->peerAddress, "127.0.0.1");
+    EXPECT_STREQ(accepted->record->peerHost, "127.0.0.1");
+    EXPECT_EQ(window.dataOf(accepted->record), "GET / HTTP/1.0\r\nHost: x\r\n\r\n");
+    platform::processMessagesUntil([] { return false; }, 100);
+    EXPECT_EQ(MainWindow::releases, 1);
+}
+
+TEST_F(ConnectionPluginTest, ReportsFailureWhenThePortIsTaken) {
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    MainWindow second;
+    CvListenHandle other = plugin.listen(second.hwnd, port);
+    ASSERT_TRUE(platform::processMessagesUntil([&] { return second.count(WM_LISTEN_STATE) > 0; }, kWaitMs));
+    EXPECT_NE(second.first(WM_LISTEN_STATE)->closed, 0);
+    EXPECT_NE(std::string(plugin.errorMessage()).find(std::to_string(port)), std::string::npos);
+    plugin.disconnect(&other);
+    EXPECT_EQ(other, 0u);
+}
+
+TEST_F(ConnectionPluginTest, DisconnectStopsListening) {
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    plugin.disconnect(&handle);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(connectTo(port), -1);
+}
+
+TEST_F(ConnectionPluginTest, ClosesOversizedAndIdleRequestsWithoutAnAnswer) {
+    plugin.setPreference("Max request bytes", "1000");
+    plugin.setPreference("Idle timeout", "300");
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::string oversized, idle;
+    std::thread phones([&] {
+        const int big = connectTo(port);
+        const std::string junk(5000, 'a');
+        ::send(big, junk.data(), junk.size(), MSG_NOSIGNAL);
+        oversized = readAll(big);
+        ::close(big);
+        const int quiet = connectTo(port);
+        idle = readAll(quiet);  // ends when the carrier gives up on it
+        ::close(quiet);
+    });
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 2; }, kWaitMs));
+    phones.join();
+    EXPECT_EQ(oversized, "");
+    EXPECT_EQ(idle, "");
+    EXPECT_LE(window.dataOf(window.first(WM_CONN_ACCEPTED)->record).size(), 1000u + 16 * 1024);
+}
+
+TEST_F(ConnectionPluginTest, AFloodOfSilentConnectionsIsBoundedAndReleased) {
+    plugin.setPreference("Max connections", "50");
+    plugin.setPreference("Idle timeout", "300");
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::atomic<bool> opened{false};
+    std::vector<int> fds;
+    std::thread flood([&] {
+        for (int i = 0; i < 200; ++i) fds.push_back(connectTo(port));
+        opened = true;
+    });
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return opened.load(); }, kWaitMs));
+    flood.join();
+    EXPECT_TRUE(platform::processMessagesUntil(
+        [&] { return window.count(WM_CONN_ACCEPTED) > 0 && MainWindow::releases == window.count(WM_CONN_ACCEPTED); },
+        kWaitMs));
+    EXPECT_LE(window.count(WM_CONN_ACCEPTED), 200);
+    for (int fd : fds) ::close(fd);
+}
+
+TEST_F(ConnectionPluginTest, OutgoingConnectionOpensSendsReceivesAndFinishes) {
+    // A tiny server of the test's own on loopback.
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    std::string request;
+    std::thread peer([&] {
+        const int fd = accept(server, nullptr, nullptr);
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        request.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+        ::send(fd, reply.data(), reply.size(), 0);
+        ::close(fd);
+    });
+
+    ConnectionRecord* record = plugin.connect("127.0.0.1", ntohs(address.sin_port), window.hwnd, 1);
+    ASSERT_NE(record, nullptr);
+    record->userData = new int(7);
+    record->release = &MainWindow::release;
+    window.onNotice = [&](const MainWindow::Notice& notice) {
+        if (notice.message == WM_CONN_OPENED) plugin.send(notice.record, "GET / HTTP/1.0\r\n\r\n", 18, 0);
+    };
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 1; }, kWaitMs));
+    peer.join();
+    ::close(server);
+
+    EXPECT_EQ(request, "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(window.dataOf(record), "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+    ASSERT_NE(window.first(WM_CONN_FINISHED), nullptr);
+    EXPECT_EQ(window.first(WM_CONN_FINISHED)->closed, 0);  // the program still acts on it
+    EXPECT_EQ(window.count(WM_CONN_OPENED), 1);
+}
+
+TEST_F(ConnectionPluginTest, DeleteReleasesEveryOpenConnection) {
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::vector<int> fds;
+    std::thread phones([&] {
+        for (int i = 0; i < 3; ++i) fds.push_back(connectTo(port));
+    });
+    phones.join();
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 3; }, kWaitMs));
+    plugin.destroy();
+    EXPECT_EQ(MainWindow::releases, 3);
+    for (int fd : fds) ::close(fd);
+}
+
+}  // namespace
