@@ -3,7 +3,9 @@
 // option copies and their submenu pages.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "menu/menu_page.h"
 #include "menu/option_record.h"
@@ -33,6 +35,10 @@ struct MenuPlugin {
     SetPreferencesProc SetPreferences = nullptr;
 
     OptionList Options;       // the menu's options, program-owned, in Index order after sorting
+    // The submenu pages the options' SubmenuList point to. Owned here rather
+    // than through the records, so a page lives exactly as long as its menu
+    // whatever happens to the option list in between.
+    std::vector<std::unique_ptr<MenuPage>> Pages;
     std::string MenuName;
 
     // Menu-level settings, persisted with the menu's settings group.
