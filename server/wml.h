@@ -1,9 +1,12 @@
 #pragma once
-// The pieces every deck shares: the prologue, and escaping of the texts
-// inserted into decks.
+// The pieces every deck shares: the prologue, escaping of the texts inserted
+// into decks, posted fields, the link form that carries the phone's session,
+// and the message card.
 
 #include <string>
 #include <string_view>
+
+#include "server/parsed_request.h"
 
 namespace corvane {
 
@@ -16,5 +19,18 @@ std::string wmlPrologue();
 // otherwise start a variable). The phone reads it back as the original text,
 // so values it sends back still match the unescaped names.
 std::string escapeWml(std::string_view text);
+
+// Appends <postfield name="..." value="..."/>; name and value are data and escaped.
+void appendPostfield(std::string& deck, std::string_view name, std::string_view value);
+
+// Appends the link of a key that leads back to the server. href is markup: it
+// may hold variables such as $(operation), so callers escape the data parts
+// of it themselves. A phone recognised by its "Session" field (key source 1)
+// gets the field posted back, as the go element's last child.
+void appendGo(std::string& deck, std::string_view href, const ParsedRequest& request);
+
+// A complete deck showing text, each line break (CR LF or LF) as <br/>, with
+// a "Back" link to backUrl.
+std::string messageCard(std::string_view text, std::string_view backUrl);
 
 }  // namespace corvane

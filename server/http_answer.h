@@ -1,0 +1,42 @@
+#pragma once
+// The HTTP/1.0 answers a phone gets: the header of an ordinary answer, the
+// complete redirect answer and the page for browsers without WML.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "connection_plugin_abi.h"
+#include "server/parsed_request.h"
+
+namespace corvane {
+
+// Content type codes of answerHeader; NotFound may be added to any of them.
+namespace ContentType {
+enum : int32_t {
+    Wml = 0,          // 1 means WML as well
+    Png = 2,
+    Wbmp = 4,
+    Bmp = 8,
+    NotFound = 1 << 23,  // a "404 Not Found" status
+};
+}
+
+// "HTTP/1.0 200 OK" (or 404 with the NotFound flag), the content type, the
+// length, the "ID10" session cookie when cookieValue is not empty, the
+// no-cache block for WML and unknown codes, and the blank line.
+std::string answerHeader(int32_t code, std::size_t bodyLength, std::string_view cookieValue);
+
+// A complete 302 answer with a WML deck that follows the location in both
+// directions. A target beginning with "/" stays on this server (the request's
+// host, or the connection's local address) and carries the request's Session
+// value; any other target is an absolute address ("http://" added when it
+// names no scheme).
+std::string redirectAnswer(std::string_view target, const ConnectionRecord& connection,
+                           const ParsedRequest& request, std::string_view paragraphText);
+
+// The fixed answer for browsers that cannot show WML.
+std::string noWmlPage();
+
+}  // namespace corvane

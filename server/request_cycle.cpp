@@ -1,0 +1,204 @@
+#include "server/request_cycle.h"
+
+#include <cstring>
+
+#include "menu/execute_option.h"
+#include "server/access_log.h"
+#include "server/http_answer.h"
+#include "server/image_server.h"
+#include "server/login_deck.h"
+#include "server/main_menu.h"
+#include "server/option_pages.h"
+#include "server/request_parser.h"
+#include "server/sessions.h"
+#include "server/url_coding.h"
+#include "server/wml.h"
+
+namespace corvane {
+
+namespace {
+
+// Every redirect deck carries this paragraph for phones that do not follow it at once.
+constexpr const char* kRedirectText = "Redirecting";
+
+void releaseRequestState(void* data) { delete static_cast<RequestState*>(data); }
+
+struct SplitPath {
+    std::string First;
+    std::string Rest;
+};
+
+SplitPath splitPath(const std::string& rawPath) {
+    std::string path = urlDecode(rawPath);
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos) return {path, ""};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+// A page behind the given header block, or behind the plain WML header for its length.
+std::string withHeader(const char* header, const std::string& body) {
+    if (!isEmpty(header)) return header + body;
+    return answerHeader(ContentType::Wml, body.size(), "") + body;
+}
+
+std::string plainPage(const std::string& body) { return withHeader(nullptr, body); }
+
+class Dispatcher {
+public:
+    Dispatcher(const ServerContext& context, ParsedRequest& request, const ConnectionRecord& connection)
+        : context_(context),
+          request_(request),
+          connection_(connection),
+          log_(logSettingsOf(*context.ProgramGroup)),
+          users_{context.Users, context.SingleUser, singleUserMode()} {}
+
+    std::string answer() {
+        recognise(request_, users_);
+        if (!acceptsWml(request_)) return noWmlPage();
+        return request_.User == nullptr ? forVisitor() : forUser();
+    }
+
+    // What is due after the answer was handed to the connection.
+    void afterSend() {
+        if (loggedOut_) log_.logEvent(LogEvent::LoggedOut, request_, connection_);
+    }
+
+private:
+    static AccessLogSettings logSettingsOf(const PreferenceGroup& group) {
+        return AccessLogSettings{group.lookup("Log enable").Bool, group.lookup("Log file").Text};
+    }
+    bool singleUserMode() const { return context_.ProgramGroup->lookup("Single user").Bool; }
+    int32_t maxItems() const { return context_.ProgramGroup->lookup("Max items").Integer; }
+
+    std::string forVisitor() {
+        const SplitPath path = splitPath(request_.Path);
+        if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
+        if (path.First == "Login") {
+            loginAttempt(request_, users_, [this] { log_.logEvent(LogEvent::BadPassword, request_, connection_); });
+            if (request_.User != nullptr) {
+                log_.logEvent(LogEvent::GoodPassword, request_, connection_);
+                return forUser();
+            }
+        }
+        return loginAnswer();
+    }
+
+    std::string loginAnswer() {
+        // A gateway that sends the subscriber number recognises the phone by
+        // it; only other phones need a session id of their own.
+        const bool hasSubscriberNumber = (request_.Presence & Presence::SubscriberNumber) != 0;
+        const std::string sessionId = hasSubscriberNumber ? std::string() : newSessionId();
+        const std::string deck = loginDeck(sessionId, singleUserMode());
+        return answerHeader(ContentType::Wml, deck.size(), sessionId) + deck;
+    }
+
+    std::string redirect(const std::string& target) {
+        return redirectAnswer(target, connection_, request_, kRedirectText);
+    }
+
+    std::string forUser() {
+        if (request_.Path == "/") return plainPage(mainMenuCard(request_, *context_.Menus, singleUserMode()));
+        const SplitPath path = splitPath(request_.Path);
+        if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
+        if (path.First == "Login") return redirect("/");
+        if (path.First == "Logout") {
+            forgetIdentity(request_);
+            loggedOut_ = true;
+            return redirect("/");
+        }
+        MenuPlugin* menu = nullptr;
+        for (const auto& candidate : *context_.Menus) {
+            if (candidate->MenuName == path.First) {
+                menu = candidate.get();
+                break;
+            }
+        }
+        if (menu == nullptr) return plainPage(mainMenuCard(request_, *context_.Menus, singleUserMode()));
+
+        ExecuteResult* result = nullptr;
+        std::string folder;
+        std::string submenu;
+        std::string rest = path.Rest;
+        if (!rest.empty() && rest.back() == '/') {
+            rest.pop_back();
+            submenu = submenuPage(*menu, rest, request_, maxItems());
+        } else {
+            const ExecuteOutcome outcome = executeOption(*menu, rest, request_.Fields, request_.User->Security);
+            result = outcome.Result;
+            folder = outcome.Folder;
+            log_.logEvent(LogEvent::Accessed, request_, connection_);
+        }
+        return chooseAnswer(*menu, result, folder, submenu, rest);
+    }
+
+    std::string chooseAnswer(MenuPlugin& menu, const ExecuteResult* result, const std::string& folder,
+                             const std::string& submenu, const std::string& rest) {
+        const ExecuteResult none{};
+        const ExecuteResult& r = result != nullptr ? *result : none;
+        std::string pluginFolder = "/" + menu.MenuName + "/";
+        if (!folder.empty()) pluginFolder += folder + "/";
+
+        if (!isEmpty(r.RedirectUrl)) return redirect(r.RedirectUrl);
+        if (!isEmpty(r.MenuPath)) {
+            std::string target = r.MenuPath;
+            for (char& c : target) {
+                if (c == '\\') c = '/';
+            }
+            if (target.front() != '/') target = pluginFolder + target;
+            return redirect(target);
+        }
+        if (!isEmpty(r.Document)) return withHeader(r.Header, r.Document);
+        if (!isEmpty(r.Message)) return withHeader(r.Header, messageCard(r.Message, pluginFolder));
+        if (!submenu.empty()) return withHeader(r.Header, submenu);
+        if (!rest.empty()) return redirect(pluginFolder);
+        return withHeader(r.Header, menuTopPage(menu, request_, maxItems()));
+    }
+
+    const ServerContext& context_;
+    ParsedRequest& request_;
+    const ConnectionRecord& connection_;
+    AccessLog log_;
+    UserDirectory users_;
+    bool loggedOut_ = false;  // event 5 is written once the answer has gone out
+};
+
+}  // namespace
+
+void onConnectionAccepted(ConnectionRecord* connection) {
+    connection->userData = new (std::nothrow) RequestState;
+    connection->release = releaseRequestState;
+}
+
+std::string answerRequest(const ServerContext& context, const std::string& requestText,
+                          const ConnectionRecord& connection) {
+    ParsedRequest request = parseRequest(requestText, connection.peerHost != nullptr ? connection.peerHost : "");
+    Dispatcher dispatcher(context, request, connection);
+    std::string answer = dispatcher.answer();
+    dispatcher.afterSend();
+    return answer;
+}
+
+void onConnectionData(const ServerContext& context, const void* block, ConnectionRecord* connection) {
+    uint16_t count = 0;
+    std::memcpy(&count, block, sizeof count);
+    if (count == 0 || connection->closed != 0 || connection->userData == nullptr) return;
+    auto* state = static_cast<RequestState*>(connection->userData);
+    if (state->Kind != ConnectionKind::PhoneRequest) return;
+
+    const char* bytes = static_cast<const char*>(block) + sizeof count;
+    state->Text.append(bytes, strnlen(bytes, count));
+    if (state->Text.find("\r\n\r\n") == std::string::npos && state->Text.find("\n\n") == std::string::npos) return;
+
+    ParsedRequest request = parseRequest(state->Text, connection->peerHost != nullptr ? connection->peerHost : "");
+    Dispatcher dispatcher(context, request, *connection);
+    const std::string answer = dispatcher.answer();
+    if (context.Connection != nullptr && context.Connection->Send != nullptr) {
+        context.Connection->Send(connection, answer.data(), static_cast<int32_t>(answer.size()), 1);
+    }
+    dispatcher.afterSend();
+}
+
+}  // namespace corvane

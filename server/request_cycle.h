@@ -1,0 +1,52 @@
+#pragma once
+// The spine of the server: gathering a phone's request on a connection,
+// recognising its user, routing it by path and handing the answer to the
+// connection plug-in.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "connection_plugin_abi.h"
+#include "menu/menu_tree.h"
+#include "menu/plugin_bindings.h"
+#include "server/parsed_request.h"
+#include "settings/preferences.h"
+#include "settings/user_record.h"
+
+namespace corvane {
+
+// Kinds of user data the program puts on a connection.
+namespace ConnectionKind {
+enum : int32_t { PhoneRequest = 1, UpdateDownload = 2 };
+}
+
+// The user data of an incoming connection: the request text received so far.
+struct RequestState {
+    int32_t Kind = ConnectionKind::PhoneRequest;  // first, so every kind can be told apart
+    std::string Text;
+};
+
+// What the main window lends the request cycle; all of it stays the main window's.
+struct ServerContext {
+    std::string ProgramFolder;
+    MenuList* Menus = nullptr;
+    std::vector<UserRecord>* Users = nullptr;
+    UserRecord* SingleUser = nullptr;
+    PreferenceGroup* ProgramGroup = nullptr;
+    ConnectionPlugin* Connection = nullptr;
+};
+
+// The handler of WM_CONN_ACCEPTED: attaches a fresh RequestState and its release function.
+void onConnectionAccepted(ConnectionRecord* connection);
+
+// The handler of WM_CONN_DATA for phone requests: block is the 16-bit byte
+// count followed by the bytes, valid during the call.
+void onConnectionData(const ServerContext& context, const void* block, ConnectionRecord* connection);
+
+// Builds the answer to one complete request text, as it would be sent.
+// Exposed so that the routing can be tested without a connection plug-in.
+std::string answerRequest(const ServerContext& context, const std::string& requestText,
+                          const ConnectionRecord& connection);
+
+}  // namespace corvane

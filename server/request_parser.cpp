@@ -1,0 +1,218 @@
+#include "server/request_parser.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "server/url_coding.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view trimLeft(std::string_view text) {
+    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view trim(std::string_view text) {
+    text = trimLeft(text);
+    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// Text split at its first ";": the part before and the part after (empty without ";").
+std::pair<std::string, std::string> splitAtSemicolon(std::string_view text) {
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return {std::string(text), std::string()};
+    return {std::string(text.substr(0, semicolon)), std::string(text.substr(semicolon + 1))};
+}
+
+// The complete lines of the text: only text followed by "\r\n" counts.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    while ((end = text.find(kLineEnd, start)) != std::string_view::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + kLineEnd.size();
+    }
+    return lines;
+}
+
+// Items between two commas are kept even when empty; the last item only when
+// it holds something, so "a, b," gives two items.
+void appendListItems(HeaderList& list, std::string_view value) {
+    std::size_t start = 0;
+    std::size_t comma = 0;
+    while ((comma = value.find(',', start)) != std::string_view::npos) {
+        auto [item, parameters] = splitAtSemicolon(trim(value.substr(start, comma - start)));
+        list.push_back({std::move(item), std::move(parameters)});
+        start = comma + 1;
+    }
+    const std::string_view last = trim(value.substr(start));
+    if (!last.empty()) {
+        auto [item, parameters] = splitAtSemicolon(last);
+        list.push_back({std::move(item), std::move(parameters)});
+    }
+}
+
+void setUserAgent(ParsedRequest& request, std::string_view value) {
+    request.UserAgent = std::string(value);
+    request.UserAgentWords = {};
+    const std::size_t first = value.find(' ');
+    if (first == std::string_view::npos) return;
+    request.UserAgentWords[0] = splitAtSemicolon(value.substr(0, first));
+    const std::size_t second = value.find(' ', first + 1);
+    if (second == std::string_view::npos) return;
+    request.UserAgentWords[1] = splitAtSemicolon(value.substr(first + 1, second - first - 1));
+    request.UserAgentWords[2] = splitAtSemicolon(value.substr(second + 1));
+}
+
+// A device header that holds a single text, or nullptr.
+std::string* deviceText(DeviceValues& device, const std::string& name) {
+    if (name == "x-up-devcap-softkeysize") return &device.SoftKeySize;
+    if (name == "x-up-devcap-screenpixels") return &device.ScreenPixels;
+    if (name == "x-up-uplink") return &device.Uplink;
+    if (name == "x-up-fax-limit") return &device.FaxLimit;
+    if (name == "x-up-devcap-screenchars") return &device.ScreenChars;
+    if (name == "x-up-devcap-max-pdu") return &device.MaxPdu;
+    if (name == "x-up-devcap-msize") return &device.MessageSize;
+    if (name == "x-up-devcap-screendepth") return &device.ScreenDepth;
+    if (name == "x-up-devcap-charset") return &device.Charset;
+    if (name == "x-up-devcap-iscolor") return &device.IsColor;
+    if (name == "x-up-devcap-numsoftkeys") return &device.NumSoftKeys;
+    return nullptr;
+}
+
+// A header whose value is a comma-separated list, or nullptr.
+HeaderList* headerList(ParsedRequest& request, const std::string& name) {
+    if (name == "x-up-fax-accepts") return &request.Device.FaxAccepts;
+    if (name == "x-up-fax-encodings") return &request.Device.FaxEncodings;
+    if (name == "accept-charset") return &request.AcceptCharset;
+    if (name == "accept-encoding") return &request.AcceptEncoding;
+    if (name == "accept-language") return &request.AcceptLanguage;
+    if (name == "accept") return &request.Accept;
+    return nullptr;
+}
+
+void takeQuery(ParsedRequest& request, std::string_view query) {
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t amp = query.find('&', start);
+        if (amp == std::string_view::npos) amp = query.size();
+        const std::string_view pair = query.substr(start, amp - start);
+        start = amp + 1;
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string name = urlDecode(pair.substr(0, equals));
+        std::string value = urlDecode(pair.substr(equals + 1));
+        if (name == "Session") {
+            request.SessionValue = std::move(value);
+            request.Presence |= Presence::SessionField;
+        } else if (name == "Page") {
+            request.Page = std::move(value);
+        } else {
+            request.Fields.push_back({std::move(name), std::move(value)});
+        }
+    }
+}
+
+// Reads the request line; false when it cannot be read, which ends parsing.
+bool takeRequestLine(ParsedRequest& request, std::string_view line) {
+    const std::size_t firstBlank = line.find(' ');
+    if (firstBlank == std::string_view::npos) return false;
+    request.Method = std::string(line.substr(0, firstBlank));
+
+    const std::size_t quote = line.find('"');
+    if (quote != std::string_view::npos) {
+        const std::size_t closing = line.find('"', quote + 1);
+        if (closing == std::string_view::npos) return false;
+        request.Path = std::string(line.substr(quote + 1, closing - quote - 1));
+    } else {
+        const std::size_t lastBlank = line.rfind(' ');
+        if (lastBlank > firstBlank) request.Path = std::string(line.substr(firstBlank + 1, lastBlank - firstBlank - 1));
+        request.ProtocolVersion = std::string(line.substr(lastBlank + 1));
+    }
+
+    if (lowered(request.Method) == "get") {
+        const std::size_t question = request.Path.find('?');
+        if (question != std::string::npos) {
+            const std::string query = request.Path.substr(question + 1);
+            request.Path.erase(question);
+            takeQuery(request, query);
+        }
+    }
+    return true;
+}
+
+void takeHeaderLine(ParsedRequest& request, std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon + 1 == line.size()) return;
+    const std::string name = lowered(line.substr(0, colon));
+    const std::string_view value = trimLeft(line.substr(colon + 1));
+
+    if (name == "user-agent") {
+        setUserAgent(request, value);
+    } else if (name == "host") {
+        request.Host = std::string(value);
+    } else if (std::string* device = deviceText(request.Device, name)) {
+        *device = std::string(value);
+    } else if (HeaderList* list = headerList(request, name)) {
+        appendListItems(*list, value);
+    } else if (name == "x-up-subno") {
+        request.Presence |= Presence::SubscriberNumber;
+        if (request.KeySource < KeySource::SubscriberNumber) {
+            request.SessionKey = std::string(value);
+            request.KeySource = KeySource::SubscriberNumber;
+        }
+    } else if (name == "cookie") {
+        request.Presence |= Presence::Cookie;
+        constexpr std::string_view kCookieName = "ID10=";
+        const std::size_t at = value.find(kCookieName);
+        if (request.KeySource < KeySource::Cookie && at != std::string_view::npos) {
+            std::string_view key = value.substr(at + kCookieName.size());
+            key = key.substr(0, key.find(';'));
+            request.SessionKey = std::string(key);
+            request.KeySource = KeySource::Cookie;
+        }
+    }
+}
+
+}  // namespace
+
+ParsedRequest parseRequest(std::string_view text, std::string_view peerHost) {
+    ParsedRequest request;
+    request.PeerHost = std::string(peerHost);
+    const std::vector<std::string_view> lines = linesOf(text);
+    if (lines.empty() || !takeRequestLine(request, lines.front())) return request;
+
+    // An empty line does not end the headers: everything up to the last line
+    // ending is read.
+    for (std::size_t i = 1; i < lines.size(); ++i) takeHeaderLine(request, lines[i]);
+
+    if (request.KeySource == KeySource::None) {
+        request.KeySource = KeySource::SessionField;
+        if (!request.SessionValue.empty()) request.SessionKey = request.SessionValue;
+    }
+    return request;
+}
+
+bool acceptsWml(const ParsedRequest& request) {
+    for (const HeaderItem& item : request.Accept) {
+        if (item.Value == "text/vnd.wap.wml") return true;
+    }
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,57 @@
+#pragma once
+// Which user a phone's request belongs to: recognising remembered device
+// identities, logging in, making session ids and forgetting an identity on
+// logout.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/parsed_request.h"
+#include "settings/user_record.h"
+
+namespace corvane {
+
+// The users as the main window holds them, lent to one request. In
+// single-user mode only SingleUser counts.
+struct UserDirectory {
+    std::vector<UserRecord>* Users = nullptr;
+    UserRecord* SingleUser = nullptr;
+    bool SingleUserMode = false;
+};
+
+// The single user may use every option: its level is raised to this whenever
+// it is checked or logs in.
+inline constexpr int32_t kSingleUserSecurity = 268435455;
+
+// Whether a remembered host and the peer host of a request lie in the same
+// network: split at every "." (empty parts count); a one-part peer always
+// matches; otherwise the last two parts must be equal, or the last three when
+// the peer's second-to-last part has at most two characters. Case matters.
+bool hostsMatch(std::string_view storedHost, std::string_view peerHost);
+
+// Sets request.User to the first user with an identity matching the request,
+// or to none. A user without auto-login is recognised only by the Session
+// value; the request's key source then becomes 1 and its session key that value.
+void recognise(ParsedRequest& request, const UserDirectory& users);
+
+// Called once for each wrong password (the access log's "Bad password").
+using BadPasswordHook = std::function<void()>;
+
+// A login with the form fields "Username" and "Password". On success sets
+// request.User and appends the phone's identity to that user. Calls
+// badPassword for every existing user whose password does not match (and for
+// a wrong password in single-user mode).
+void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadPasswordHook& badPassword);
+
+// A fresh session id: 40 lower-case hex digits drawn from the operating
+// system's random source. Session ids are credentials.
+std::string newSessionId();
+
+// Removes the first identity of request.User whose digest matches the
+// request's session key and user agent; nothing when none matches or there is no user.
+void forgetIdentity(ParsedRequest& request);
+
+}  // namespace corvane

@@ -1,0 +1,136 @@
+#include "server/http_answer.h"
+
+#include <gtest/gtest.h>
+
+#include "server/wml.h"
+
+namespace corvane {
+namespace {
+
+const std::string kNoCache =
+    "Expires: Mon, 26 Jul 1997 05:00:00 GMT\r\n"
+    "Last-Modified: Mon, 26 Jul 1997 05:00:00 GMT\r\n"
+    "Cache-Control: no-store, private, no-cache, must-revalidate\r\n"
+    "Pragma: no-cache\r\n";
+const std::string kWmlType = "text/vnd.wap.wml; charset=UTF-8";
+
+struct HeaderCase {
+    int32_t Code;
+    std::size_t Length;
+    std::string Cookie;
+    std::string Expected;
+};
+
+TEST(AnswerHeader, BuildsStatusTypeLengthCookieAndCacheBlock) {
+    const std::string ok = "HTTP/1.0 200 OK\r\nConnection: close\r\nContent-type: ";
+    const HeaderCase cases[] = {
+        {ContentType::Wml, 0, "", ok + kWmlType + "\r\nContent-length: 0\r\n" + kNoCache + "\r\n"},
+        {1, 123, "", ok + kWmlType + "\r\nContent-length: 123\r\n" + kNoCache + "\r\n"},
+        {ContentType::Wml, 5, "abc",
+         ok + kWmlType + "\r\nContent-length: 5\r\nSet-Cookie: ID10=abc; Max-Age=20000000; path=/\r\n" + kNoCache +
+             "\r\n"},
+        {ContentType::Png, 10, "", ok + "image/png\r\nContent-length: 10\r\n\r\n"},
+        {ContentType::Wbmp, 10, "", ok + "image/vnd.wap.wbmp\r\nContent-length: 10\r\n\r\n"},
+        {ContentType::Bmp, 8192, "", ok + "image/bmp\r\nContent-length: 8192\r\n\r\n"},
+        {3, 1, "", ok + "\r\nContent-length: 1\r\n" + kNoCache + "\r\n"},
+        {ContentType::Wml | ContentType::NotFound, 0, "",
+         "HTTP/1.0 404 Not Found\r\nConnection: close\r\nContent-type: " + kWmlType + "\r\nContent-length: 0\r\n" +
+             kNoCache + "\r\n"},
+        {ContentType::Png | ContentType::NotFound, 0, "",
+         "HTTP/1.0 404 Not Found\r\nConnection: close\r\nContent-type: image/png\r\nContent-length: 0\r\n\r\n"},
+    };
+    for (const HeaderCase& c : cases) {
+        EXPECT_EQ(answerHeader(c.Code, c.Length, c.Cookie), c.Expected) << "code " << c.Code;
+    }
+}
+
+ConnectionRecord connectionWithLocalAddress(const char* address) {
+    ConnectionRecord connection{};
+    connection.localAddress = address;
+    return connection;
+}
+
+ParsedRequest requestFor(const std::string& host, const std::string& session) {
+    ParsedRequest request;
+    request.Host = host;
+    request.SessionValue = session;
+    return request;
+}
+
+std::string headerOf(const std::string& answer) { return answer.substr(0, answer.find("\r\n\r\n") + 4); }
+std::string bodyOf(const std::string& answer) { return answer.substr(answer.find("\r\n\r\n") + 4); }
+
+std::string locationOf(const std::string& answer) {
+    const std::string header = headerOf(answer);
+    const std::size_t start = header.find("Location: ") + 10;
+    return header.substr(start, header.find("\r\n", start) - start);
+}
+
+struct RedirectCase {
+    std::string Target;
+    std::string Host;
+    std::string Session;
+    std::string Location;
+};
+
+TEST(RedirectAnswer, BuildsTheLocation) {
+    const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
+    const RedirectCase cases[] = {
+        {"/My Tools/", "phone.example:8080", "k1", "http://phone.example:8080/My%20Tools/?Session=k1"},
+        {"/", "h", "", "http://h/"},
+        {"/a.b/c-d&e", "h", "", "http://h/a%2Eb/c%2Dd%26e"},
+        {"/x/", "", "", "http://192.0.2.7/x/"},  // no host header: the local address
+        {"wap.example/start", "h", "k1", "http://wap.example/start"},
+        {"https://wap.example/a b", "h", "k1", "https://wap.example/a b"},
+    };
+    for (const RedirectCase& c : cases) {
+        SCOPED_TRACE(c.Target);
+        const std::string answer = redirectAnswer(c.Target, connection, requestFor(c.Host, c.Session), "Redirecting");
+        EXPECT_EQ(locationOf(answer), c.Location);
+    }
+}
+
+TEST(RedirectAnswer, IsAComplete302AnswerWithTheDeckAndNoCookie) {
+    const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
+    const std::string answer = redirectAnswer("/", connection, requestFor("h", ""), "Redirecting");
+    const std::string body = wmlPrologue() +
+                             "<meta http-equiv=\"Cache-Control\" content=\"must-revalidate\" forua=\"true\"/>"
+                             "<card title=\"Redirect\"><onevent type=\"onenterforward\"><go href=\"http://h/\"/>"
+                             "</onevent><onevent type=\"onenterbackward\"><go href=\"http://h/\"/></onevent>"
+                             "<p>Redirecting</p></card></wml>";
+    const std::string header = "HTTP/1.0 302 Redirect\r\nContent-Type: text/vnd.wap.wml\r\n" + kNoCache +
+                               "Location: http://h/\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    EXPECT_EQ(answer, header + body);
+}
+
+TEST(RedirectAnswer, ALocationCannotAddHeaderLinesOrMarkup) {
+    const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
+    const std::string answer = redirectAnswer("http://evil.example/\r\nSet-Cookie: ID10=stolen\r\n\"/><x a=\"$(v)&",
+                                              connection, requestFor("h", ""), "Redirecting");
+    const std::string header = headerOf(answer);
+    EXPECT_EQ(header.find("\r\nSet-Cookie"), std::string::npos);
+    EXPECT_EQ(locationOf(answer), "http://evil.example/Set-Cookie: ID10=stolen\"/><x a=\"$(v)&");
+    const std::string body = bodyOf(answer);
+    EXPECT_NE(body.find("<go href=\"http://evil.example/Set-Cookie: ID10=stolen&quot;/&gt;&lt;x a=&quot;$$(v)&amp;\"/>"),
+              std::string::npos);
+    EXPECT_EQ(body.find("<x a"), std::string::npos);
+}
+
+TEST(RedirectAnswer, ASessionValueWithALineBreakStaysInTheLocationLine) {
+    const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
+    const std::string answer = redirectAnswer("/", connection, requestFor("h", "k\r\nX-Evil: 1"), "Redirecting");
+    EXPECT_EQ(locationOf(answer), "http://h/?Session=kX-Evil: 1");
+    EXPECT_EQ(headerOf(answer).find("\r\nX-Evil"), std::string::npos);
+}
+
+TEST(NoWmlPage, IsAFixedHtmlAnswerWithoutLength) {
+    const std::string page = noWmlPage();
+    EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>Corvane</title>", 0), 0u);
+    EXPECT_NE(page.find("<h1>A WML 1.1 compliant device is required to use this website.</h1>"), std::string::npos);
+    EXPECT_NE(page.find("\">Corvane Beta 2</a></p></html>"), std::string::npos);
+    EXPECT_EQ(page.find("Content-length"), std::string::npos);
+    EXPECT_EQ(page.find("Pragma"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane
