@@ -122,7 +122,7 @@ std::string readAll(int fd) {
     return all;
 }
 
-class ConnectionPluginTest : public ::testing::Test {
+class connection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { platform::initialize(); }
 
@@ -149,7 +149,7 @@ protected:
     CvListenHandle handle = 0;
 };
 
-TEST_F(ConnectionPluginTest, AnswersARequestThenClosesAndReleasesOnce) {
+TEST_F(connection, AnswersARequestThenClosesAndReleasesOnce) {
     window.onNotice = [&](const MainWindow::Notice& notice) {
         if (notice.message == WM_CONN_DATA && window.dataOf(notice.record).find("\r\n\r\n") != std::string::npos) {
             const std::string answer = "HTTP/1.0 200 OK\r\n\r\nhello";
@@ -185,7 +185,7 @@ TEST_F(ConnectionPluginTest, AnswersARequestThenClosesAndReleasesOnce) {
     EXPECT_EQ(MainWindow::releases, 1);
 }
 
-TEST_F(ConnectionPluginTest, ReportsFailureWhenThePortIsTaken) {
+TEST_F(connection, ReportsFailureWhenThePortIsTaken) {
     const int port = startListening();
     ASSERT_GT(port, 0);
     MainWindow second;
@@ -197,7 +197,7 @@ TEST_F(ConnectionPluginTest, ReportsFailureWhenThePortIsTaken) {
     EXPECT_EQ(other, 0u);
 }
 
-TEST_F(ConnectionPluginTest, DisconnectStopsListening) {
+TEST_F(connection, DisconnectStopsListening) {
     const int port = startListening();
     ASSERT_GT(port, 0);
     plugin.disconnect(&handle);
@@ -205,7 +205,7 @@ TEST_F(ConnectionPluginTest, DisconnectStopsListening) {
     EXPECT_EQ(connectTo(port), -1);
 }
 
-TEST_F(ConnectionPluginTest, ClosesOversizedAndIdleRequestsWithoutAnAnswer) {
+TEST_F(connection, ClosesOversizedAndIdleRequestsWithoutAnAnswer) {
     plugin.setPreference("Max request bytes", "1000");
     plugin.setPreference("Idle timeout", "300");
     const int port = startListening();
@@ -228,7 +228,7 @@ TEST_F(ConnectionPluginTest, ClosesOversizedAndIdleRequestsWithoutAnAnswer) {
     EXPECT_LE(window.dataOf(window.first(WM_CONN_ACCEPTED)->record).size(), 1000u + 16 * 1024);
 }
 
-TEST_F(ConnectionPluginTest, AFloodOfSilentConnectionsIsBoundedAndReleased) {
+TEST_F(connection, AFloodOfSilentConnectionsIsBoundedAndReleased) {
     plugin.setPreference("Max connections", "50");
     plugin.setPreference("Idle timeout", "300");
     const int port = startListening();
@@ -248,7 +248,7 @@ TEST_F(ConnectionPluginTest, AFloodOfSilentConnectionsIsBoundedAndReleased) {
     for (int fd : fds) ::close(fd);
 }
 
-TEST_F(ConnectionPluginTest, OutgoingConnectionOpensSendsReceivesAndFinishes) {
+TEST_F(connection, OutgoingConnectionOpensSendsReceivesAndFinishes) {
     // A tiny server of the test's own on loopback.
     const int server = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -287,7 +287,7 @@ TEST_F(ConnectionPluginTest, OutgoingConnectionOpensSendsReceivesAndFinishes) {
     EXPECT_EQ(window.count(WM_CONN_OPENED), 1);
 }
 
-TEST_F(ConnectionPluginTest, DeleteReleasesEveryOpenConnection) {
+TEST_F(connection, DeleteReleasesEveryOpenConnection) {
     const int port = startListening();
     ASSERT_GT(port, 0);
     std::vector<int> fds;

@@ -1,0 +1,164 @@
+#include "app/server_dlg.h"
+
+#include <iostream>
+
+#include "platform/autostart.h"
+#include "platform/message_loop.h"
+#include "platform/messaging.h"
+#include "platform/program_folder.h"
+
+namespace corvane {
+
+CServerDlg::CServerDlg() { programGroup_.ID = kProgramGroupId; }
+
+CServerDlg::~CServerDlg() {
+    shutDown();
+    destroy();
+}
+
+int CServerDlg::runModal() {
+    if (hwnd() == 0 && create() == 0) return 1;
+    OnInitDialog();
+    return platform::runMessageLoop();
+}
+
+bool CServerDlg::OnInitDialog() {
+    programFolder_ = platform::executableFolder();
+    plugins_ = loadPlugins(programFolder_);
+
+    std::optional<std::vector<PreferenceGroup>> groups = loadSettings(settingsHost());
+    if (!groups) {
+        // The Options dialog opens on a first start at the desktop; headless
+        // the program goes on with its defaults.
+        std::cerr << "Corvane: no " << kSettingsFileName << " in " << programFolder_ << "; starting with defaults\n";
+    } else {
+        applyLoadedGroups(*groups);
+    }
+    mirrorAutostart();
+    for (auto& menu : plugins_.Menus) sortOptions(*menu);
+    sortMenus(plugins_.Menus);
+
+    platform::postMessage(hwnd(), platform::WM_COMMAND, Command::ServerToggle, 0);
+    return true;
+}
+
+void CServerDlg::applyLoadedGroups(std::vector<PreferenceGroup>& groups) {
+    for (PreferenceGroup& group : groups) {
+        if (group.ID == kProgramGroupId) {
+            programGroup_.Preferences = group.Preferences;
+            if (!programGroup_.contains("Single user")) programGroup_.setBool("Single user", users_.empty());
+            continue;
+        }
+        for (auto& menu : plugins_.Menus) {
+            if (menu->Name == group.ID) {
+                applyMenuGroup(group, *menu);
+                break;
+            }
+        }
+    }
+}
+
+void CServerDlg::mirrorAutostart() {
+    programGroup_.setBool("Autorun", platform::readAutostart(kAutostartEntryName).has_value());
+}
+
+platform::LRESULT CServerDlg::handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+    auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
+    switch (message) {
+        case platform::WM_COMMAND:
+            onCommand(static_cast<uint32_t>(wParam & 0xFFFF));
+            return 0;
+        case WM_LISTEN_STATE:
+            onListenState(*record);
+            return 0;
+        case WM_CONN_ACCEPTED:
+            onConnectionAccepted(record);
+            return 0;
+        case WM_CONN_DATA:
+            onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
+            return 0;
+        case platform::WM_CLOSE:
+            // Closing ends the program; it never just hides the window.
+            destroy();
+            return 0;
+        case platform::WM_DESTROY:
+            shutDown();
+            platform::postQuitMessage(0);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void CServerDlg::onCommand(uint32_t id) {
+    if (id == Command::ServerToggle) toggleServer();
+}
+
+void CServerDlg::toggleServer() {
+    ConnectionPlugin* connection = plugins_.Connection.get();
+    if (serverActive_) {
+        serverActive_ = false;
+        if (connection != nullptr && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
+        std::cerr << "Corvane: server stopped\n";
+        return;
+    }
+    const Preference* port = programGroup_.find("Port");
+    const int32_t number = port != nullptr ? port->Integer : kDefaultPort;
+    if (connection == nullptr) {
+        std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
+        return;
+    }
+    // The server counts as active only once the plug-in reports that it listens.
+    listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
+}
+
+void CServerDlg::onListenState(const ConnectionRecord& listener) {
+    if (listener.closed != 0) {
+        portText_.clear();
+        serverActive_ = false;
+        const char* reason = plugins_.Connection && plugins_.Connection->GetErrorMessage
+                                 ? plugins_.Connection->GetErrorMessage()
+                                 : nullptr;
+        std::cerr << "Corvane: the server could not start" << (reason && *reason ? std::string(": ") + reason : "")
+                  << "\n";
+        return;
+    }
+    portText_ = " (Port " + std::to_string(listener.port) + ")";
+    serverActive_ = true;
+    std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
+}
+
+bool CServerDlg::saveSettings() { return corvane::saveSettings(settingsHost()); }
+
+void CServerDlg::shutDown() {
+    if (shutDownDone_ || programFolder_.empty()) return;
+    shutDownDone_ = true;
+    if (!saveSettings()) std::cerr << "Corvane: could not write " << settingsFilePath(programFolder_) << "\n";
+    // Menu plug-ins go first (each binding unloads its library), then the
+    // graphics bindings; the connection plug-in is told to close everything
+    // before its library is unloaded.
+    plugins_.Menus.clear();
+    plugins_.Graphics.clear();
+    plugins_.ActiveGraphics = -1;
+    if (plugins_.Connection) {
+        if (plugins_.Connection->Delete != nullptr) plugins_.Connection->Delete();
+        plugins_.Connection.reset();
+    }
+}
+
+ServerContext CServerDlg::serverContext() {
+    ServerContext context;
+    context.ProgramFolder = programFolder_;
+    context.Menus = &plugins_.Menus;
+    context.Users = &users_;
+    context.SingleUser = &singleUser_;
+    context.ProgramGroup = &programGroup_;
+    context.Connection = plugins_.Connection.get();
+    return context;
+}
+
+SettingsHost CServerDlg::settingsHost() {
+    return SettingsHost{programFolder_, platform::executablePath(), users_, singleUser_, programGroup_, plugins_.Menus};
+}
+
+}  // namespace corvane

@@ -1,0 +1,181 @@
+#include "corvane_process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStartWaitMs = 15'000;
+constexpr int kAnswerWaitMs = 10'000;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string Answer::header(const std::string& name) const {
+    const auto it = headers.find(lower(name));
+    return it == headers.end() ? std::string() : it->second;
+}
+
+Answer parseAnswer(const std::string& raw) {
+    Answer answer;
+    answer.raw = raw;
+    const std::size_t end = raw.find("\r\n\r\n");
+    const std::string head = raw.substr(0, end);
+    answer.body = end == std::string::npos ? std::string() : raw.substr(end + 4);
+    std::istringstream lines(head);
+    std::string line;
+    std::getline(lines, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    answer.statusLine = line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        answer.headers[lower(line.substr(0, colon))] = value;
+    }
+    return answer;
+}
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins) {
+    char pattern[] = "/tmp/corvane-e2e-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
+    fs::remove(folder_ + "/Preferences.xml");
+    for (const std::string& plugin : extraPlugins) {
+        fs::copy_file(plugin, folder_ + "/Plugins/" + fs::path(plugin).filename().string());
+    }
+    port_ = freePort();
+    if (!preferences.empty()) {
+        std::string text = preferences;
+        for (std::size_t at; (at = text.find("@PORT@")) != std::string::npos;) {
+            text.replace(at, 6, std::to_string(port_));
+        }
+        for (std::size_t at; (at = text.find("@FOLDER@")) != std::string::npos;) text.replace(at, 8, folder_);
+        std::ofstream(folder_ + "/Preferences.xml", std::ios::binary) << text;
+    }
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        const std::string log = folder_ + "/corvane.log";
+        freopen(log.c_str(), "w", stderr);
+        freopen(log.c_str(), "a", stdout);
+        // The autostart entry belongs to the test's folder, not to the user.
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const std::string program = folder_ + "/Corvane";
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = output();
+        if (log.find("serving phones on port") != std::string::npos) {
+            serving_ = true;
+            return;
+        }
+        if (log.find("could not start") != std::string::npos) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+CorvaneProcess::~CorvaneProcess() {
+    stop();
+    if (std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
+}
+
+int CorvaneProcess::stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    serving_ = false;
+    return status;
+}
+
+std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces) const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return {};
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
+    }
+    std::string answer;
+    char buffer[8192];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (poll(&waiting, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+std::string CorvaneProcess::readFile(const std::string& name) const {
+    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace e2e

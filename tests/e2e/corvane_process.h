@@ -1,0 +1,62 @@
+#pragma once
+// The real Corvane, started from a copy of the program folder in a temporary
+// folder with a settings file of the test's, on a free loopback port, and
+// spoken to over TCP as a phone or its gateway would.
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Answer {
+    std::string raw;
+    std::string statusLine;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    std::string header(const std::string& name) const;
+};
+
+Answer parseAnswer(const std::string& raw);
+
+class CorvaneProcess {
+public:
+    // Copies the program folder, writes Preferences.xml from preferences
+    // (where "@PORT@" is replaced by the chosen port and "@FOLDER@" by the
+    // folder), adds extra plug-ins and starts the program; waits until it
+    // reports whether its server started.
+    CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {});
+    ~CorvaneProcess();
+    CorvaneProcess(const CorvaneProcess&) = delete;
+    CorvaneProcess& operator=(const CorvaneProcess&) = delete;
+
+    // Whether the program reported that it serves phones.
+    bool running() const { return serving_; }
+    int port() const { return port_; }
+    const std::string& folder() const { return folder_; }
+
+    // Sends raw request bytes, in the given pieces with a pause between them,
+    // and returns everything the server answered before closing.
+    std::string exchange(const std::vector<std::string>& pieces) const;
+    Answer request(const std::string& text) const { return parseAnswer(exchange({text})); }
+
+    // SIGTERM, then waits for the process to end; its exit status.
+    int stop();
+
+    std::string readFile(const std::string& name) const;
+    std::string output() const { return readFile("corvane.log"); }
+
+private:
+    std::string folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    bool serving_ = false;
+};
+
+// A free TCP port on the loopback interface, as the system hands it out.
+int freePort();
+
+}  // namespace e2e
