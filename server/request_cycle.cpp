@@ -52,7 +52,7 @@ public:
         : context_(context),
           request_(request),
           connection_(connection),
-          log_(logSettingsOf(*context.ProgramGroup)),
+          log_(logSettingsOf(*context.ProgramGroup, context.ProgramFolder)),
           users_{context.Users, context.SingleUser, singleUserMode()} {}
 
     std::string answer() {
@@ -67,8 +67,11 @@ public:
     }
 
 private:
-    static AccessLogSettings logSettingsOf(const PreferenceGroup& group) {
-        return AccessLogSettings{group.lookup("Log enable").Bool, group.lookup("Log file").Text};
+    // A log file named without a folder lies beside the program, like every other file of it.
+    static AccessLogSettings logSettingsOf(const PreferenceGroup& group, const std::string& programFolder) {
+        std::string file = group.lookup("Log file").Text;
+        if (!file.empty() && file.front() != '/') file = programFolder + "/" + file;
+        return AccessLogSettings{group.lookup("Log enable").Bool, file};
     }
     bool singleUserMode() const { return context_.ProgramGroup->lookup("Single user").Bool; }
     int32_t maxItems() const { return context_.ProgramGroup->lookup("Max items").Integer; }

@@ -114,6 +114,7 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            status_ = status;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -126,7 +127,7 @@ CorvaneProcess::~CorvaneProcess() {
 }
 
 int CorvaneProcess::stop() {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0) return status_;
     kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
@@ -140,6 +141,7 @@ int CorvaneProcess::stop() {
     }
     pid_ = -1;
     serving_ = false;
+    status_ = status;
     return status;
 }
 

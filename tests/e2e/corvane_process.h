@@ -43,7 +43,8 @@ public:
     std::string exchange(const std::vector<std::string>& pieces) const;
     Answer request(const std::string& text) const { return parseAnswer(exchange({text})); }
 
-    // SIGTERM, then waits for the process to end; its exit status.
+    // SIGTERM, then waits for the process to end; its exit status (the same
+    // status again on later calls).
     int stop();
 
     std::string readFile(const std::string& name) const;
@@ -53,6 +54,7 @@ private:
     std::string folder_;
     int port_ = 0;
     pid_t pid_ = -1;
+    int status_ = -1;
     bool serving_ = false;
 };
 

@@ -104,7 +104,9 @@ protected:
     // Every run must end cleanly on SIGTERM: no crash, and under the
     // sanitizers no leak report either.
     void TearDown() override {
-        if (server) EXPECT_EQ(server->stop(), 0) << server->output();
+        if (server) {
+            EXPECT_EQ(server->stop(), 0) << server->output();
+        }
     }
 
     std::unique_ptr<CorvaneProcess> server;
