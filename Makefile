@@ -17,8 +17,7 @@ build: bootstrap $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/Corvane ]; then cd $(BUILD)/bin && ./Corvane; \
-	else echo "The Corvane program arrives with a later step; the libraries and tests are built."; fi
+	cd $(BUILD)/bin && ./Corvane
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
