@@ -247,7 +247,7 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
         return &raw->record;
     }
     raw->connecting = true;
-    platform::watchSocket(raw->fd, hwnd(), kConnectionEvent, platform::FD_WRITE);
+    watch(*raw, platform::FD_WRITE);
     platform::setTimer(hwnd(), kSweepTimer, kSweepIntervalMs);
     return &raw->record;
 }
@@ -331,9 +331,12 @@ void TcpCarrier::onListenerReady(Listener& listener) {
         describeEndpoints(*connection);
         Connection* raw = connection.get();
         connections_.push_back(std::move(connection));
-        platform::watchSocket(fd, hwnd(), kConnectionEvent, platform::FD_READ | platform::FD_CLOSE);
+        watch(*raw, platform::FD_READ | platform::FD_CLOSE);
         platform::setTimer(hwnd(), kSweepTimer, kSweepIntervalMs);
         tellMainWindow(WM_CONN_ACCEPTED, 0, &raw->record);
+        // A phone sends its request right after connecting: it is usually
+        // there already, and reading it now saves a round through the loop.
+        if (!raw->finished) onReadable(*raw);
     }
 }
 
@@ -369,8 +372,9 @@ void TcpCarrier::onWritable(Connection& connection) {
             ::send(connection.fd, connection.outgoing.data(), connection.outgoing.size(), MSG_NOSIGNAL);
         if (written < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-                platform::watchSocket(connection.fd, hwnd(), kConnectionEvent,
-                                      platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+                // FD_WRITE comes once per request for it: ask again.
+                connection.watched = 0;
+                watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
                 return;
             }
             close(connection, true);
@@ -379,7 +383,7 @@ void TcpCarrier::onWritable(Connection& connection) {
         connection.outgoing.erase(0, static_cast<std::size_t>(written));
         connection.lastActivityMs = nowMs();
     }
-    platform::watchSocket(connection.fd, hwnd(), kConnectionEvent, platform::FD_READ | platform::FD_CLOSE);
+    watch(connection, platform::FD_READ | platform::FD_CLOSE);
     if (connection.closeAfterSend) {
         // The whole answer is written: end our side and let the phone close
         // its side; reading on discards whatever it still sends.
@@ -400,7 +404,7 @@ void TcpCarrier::onConnected(Connection& connection) {
     connection.connecting = false;
     connection.lastActivityMs = nowMs();
     describeEndpoints(connection);
-    platform::watchSocket(connection.fd, hwnd(), kConnectionEvent, platform::FD_READ | platform::FD_CLOSE);
+    watch(connection, platform::FD_READ | platform::FD_CLOSE);
     tellMainWindow(WM_CONN_OPENED, 0, &connection.record);
     if (!connection.finished && !connection.outgoing.empty()) onWritable(connection);
 }
@@ -446,6 +450,13 @@ void TcpCarrier::close(Connection& connection, bool notifyFinished) {
     if (!reapPosted_ && hwnd() != 0) {
         reapPosted_ = platform::postMessage(hwnd(), kReap, 0, 0);
     }
+}
+
+// Changing a socket's events is not free: only a different set is passed on.
+void TcpCarrier::watch(Connection& connection, long events) {
+    if (connection.watched == events || connection.fd < 0) return;
+    connection.watched = events;
+    platform::watchSocket(connection.fd, hwnd(), kConnectionEvent, events);
 }
 
 void TcpCarrier::reap() {

@@ -54,6 +54,7 @@ struct Connection {
     std::string localAddress;
     std::string peerHost;
     std::string outgoing;       // bytes still to write
+    long watched = 0;           // the socket events asked of the platform now
     std::size_t received = 0;
     int64_t openedAtMs = 0;
     int64_t lastActivityMs = 0;
@@ -93,6 +94,7 @@ private:
     void sweep();
     void close(Connection& connection, bool notifyFinished);
     void reap();
+    void watch(Connection& connection, long events);
     void tellMainWindow(platform::UINT message, platform::WPARAM wParam, ConnectionRecord* record);
     Connection* connectionOfFd(int fd);
     Listener* listenerOfFd(int fd);
