@@ -36,6 +36,7 @@ public:
     // Whether the program reported that it serves phones.
     bool running() const { return serving_; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& folder() const { return folder_; }
 
     // Sends raw request bytes, in the given pieces with a pause between them,

@@ -1,8 +1,14 @@
 // Corvane end to end: the real program in a folder of its own, with the
 // shipped plug-ins and a sample menu, and the test acting as phones over TCP.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -292,6 +298,65 @@ TEST(Corvane, StartsWithoutSettingsAndEndsCleanly) {
     EXPECT_TRUE(server.running() || server.output().find("could not start") != std::string::npos);
     EXPECT_EQ(server.stop(), 0);
     EXPECT_NE(server.readFile("Preferences.xml").find("<Preferences>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+long residentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+int openConnection(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(PhoneTest, BadInputIsAnsweredOrClosedAndMemoryStaysBounded) {
+    start(false);
+    const long before = residentKib(server->pid());
+
+    // Garbage and a request line without blanks get the page for browsers
+    // without WML: nothing in them can be read as a WML request.
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 251 + 1);
+    for (const std::string& request : {garbage + "\r\n\r\n", std::string("GARBAGE\r\n\r\n"), std::string("\r\n\r\n")}) {
+        const Answer answer = server->request(request);
+        EXPECT_EQ(answer.header("Content-Type"), "text/html") << answer.raw.substr(0, 200);
+    }
+
+    // A header block of a megabyte is cut off without an answer.
+    const std::string huge = "GET / HTTP/1.0\r\nX-Filler: " + std::string(1 << 20, 'x') + "\r\n\r\n";
+    EXPECT_EQ(server->exchange({huge}), "");
+
+    // Five hundred connections that send nothing hold nothing for long, and
+    // a phone is still served meanwhile.
+    std::vector<int> silent;
+    for (int i = 0; i < 500; ++i) silent.push_back(openConnection(server->port()));
+    Phone phone(*server);
+    EXPECT_TRUE(isLoginDeck(phone.get("/")));
+    for (int fd : silent) {
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(isLoginDeck(phone.get("/")));
+
+    const long after = residentKib(server->pid());
+    ASSERT_GT(before, 0);
+    EXPECT_LT(after - before, 32 * 1024) << "resident memory grew from " << before << " KiB to " << after << " KiB";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "server/http_answer.h"
+#include "server/login_deck.h"
 #include "server/main_menu.h"
 #include "server/option_pages.h"
 #include "server/wml.h"
@@ -104,6 +105,11 @@ TEST_F(WmlCompiles, AccessDeniedDeck) {
     auto menu = makeMenu("Tools");
     menu->Active = false;
     EXPECT_TRUE(compiles("denied", menuTopPage(*menu, requestFor(user), 0)));
+}
+
+TEST_F(WmlCompiles, LoginDeckInBothModes) {
+    EXPECT_TRUE(compiles("login", loginDeck("0123456789abcdef0123456789abcdef01234567", false)));
+    EXPECT_TRUE(compiles("login-single", loginDeck("", true)));
 }
 
 TEST_F(WmlCompiles, MessageCard) {
