@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwbxml2-utils
+  libwbxml2-utils python3
   fonts-liberation
 )
 
