@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/skin/gradient_fill.h"
 #include "platform/autostart.h"
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
@@ -9,11 +10,15 @@
 
 namespace corvane {
 
-CServerDlg::CServerDlg() { programGroup_.ID = kProgramGroupId; }
+CServerDlg::CServerDlg() {
+    programGroup_.ID = kProgramGroupId;
+    setMainGraphicsHost(&graphics_);
+}
 
 CServerDlg::~CServerDlg() {
     shutDown();
     destroy();
+    if (mainGraphicsHost() == &graphics_) setMainGraphicsHost(nullptr);
 }
 
 int CServerDlg::runModal() {
@@ -24,7 +29,10 @@ int CServerDlg::runModal() {
 
 bool CServerDlg::OnInitDialog() {
     programFolder_ = platform::executableFolder();
-    plugins_ = loadPlugins(programFolder_);
+    plugins_ = loadPlugins(programFolder_, PluginHost{hostGradientFill, {}});
+    if (plugins_.ActiveGraphics >= 0) {
+        graphics_.use(plugins_.Graphics[static_cast<std::size_t>(plugins_.ActiveGraphics)].get());
+    }
 
     std::optional<std::vector<PreferenceGroup>> groups = loadSettings(settingsHost());
     if (!groups) {
@@ -138,6 +146,7 @@ void CServerDlg::shutDown() {
     // graphics bindings; the connection plug-in is told to close everything
     // before its library is unloaded.
     plugins_.Menus.clear();
+    graphics_.use(nullptr);
     plugins_.Graphics.clear();
     plugins_.ActiveGraphics = -1;
     if (plugins_.Connection) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/skin/graphics_host.h"
 #include "menu/plugin_loader.h"
 #include "platform/window.h"
 #include "server/request_cycle.h"
@@ -53,6 +54,8 @@ public:
     const std::string& programFolder() const { return programFolder_; }
     const MenuList& menus() const { return plugins_.Menus; }
     const PreferenceGroup& programGroup() const { return programGroup_; }
+    // The forwarding operations to the graphics plug-in in use.
+    const GraphicsHost& graphics() const { return graphics_; }
 
 private:
     void onCommand(uint32_t id);
@@ -66,6 +69,7 @@ private:
 
     std::string programFolder_;
     LoadedPlugins plugins_;
+    GraphicsHost graphics_{this};
     std::vector<UserRecord> users_;
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
