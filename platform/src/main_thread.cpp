@@ -111,6 +111,8 @@ private:
             queue_->posted.pop_front();
         }
         if (message.hwnd != 0) {
+            // The main thread's pump offers each queued message for pre-translation first.
+            if (guiHooks().preTranslate != nullptr && guiHooks().preTranslate(message)) return;
             callWindowProcedure(message.hwnd, message.message, message.wParam, message.lParam);
         } else if (message.message == WM_QUIT) {
             quit(static_cast<int>(message.wParam));

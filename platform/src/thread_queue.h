@@ -95,4 +95,18 @@ void releaseSocketWatches(Hwnd hwnd);
 int runMainThreadLoop(ThreadQueue& queue);
 bool processMainThreadUntil(const std::function<bool()>& predicate, int timeoutMs);
 
+// Hooks of the GUI half, set when it is linked in and a GUI exists: the
+// message core knows nothing of widgets itself.
+struct GuiHooks {
+    // Offers a queued message to PreTranslateMessage of its target and
+    // parents; true swallows it.
+    bool (*preTranslate)(Msg& message) = nullptr;
+    // DestroyWindow of a widget-backed window: after its WM_DESTROY, its
+    // children and owned windows are destroyed; then the widget goes.
+    void (*destroyDescendants)(Hwnd hwnd) = nullptr;
+    // The window is leaving the registry (destroyed, or its object deleted).
+    void (*release)(Hwnd hwnd) = nullptr;
+};
+GuiHooks& guiHooks();
+
 }  // namespace platform::detail

@@ -61,7 +61,10 @@ void unregisterWindow(Hwnd hwnd) {
         std::lock_guard lock(owner->mutex);
         std::erase_if(owner->timers, [hwnd](const auto& timer) { return timer.first.first == hwnd; });
     }
-    if (detail::isMainThread()) detail::releaseMainThreadResources(hwnd);
+    if (detail::isMainThread()) {
+        detail::releaseMainThreadResources(hwnd);
+        if (detail::guiHooks().release != nullptr) detail::guiHooks().release(hwnd);
+    }
 }
 
 // A window made from a function; the layer owns it.
@@ -95,6 +98,8 @@ Hwnd Window::create() {
 
 bool Window::destroy() { return destroyWindow(hwnd_); }
 
+bool Window::PreTranslateMessage(Msg&) { return false; }
+
 Hwnd createMessageWindow(MessageHandler handler) {
     if (!handler) return 0;
     const Hwnd hwnd = (new FunctionWindow(std::move(handler)))->create();
@@ -112,6 +117,9 @@ bool destroyWindow(Hwnd hwnd) {
         registry().windows[hwnd].destroying = true;
     }
     window->handleMessage(WM_DESTROY, 0, 0);
+    // As on Windows, a window's children (and owned windows) go after its
+    // own WM_DESTROY and before its WM_NCDESTROY.
+    if (detail::guiHooks().destroyDescendants != nullptr) detail::guiHooks().destroyDescendants(hwnd);
     unregisterWindow(hwnd);
     window->hwnd_ = 0;
     // The last notice: the object may delete itself here, so nothing touches it afterwards.
@@ -133,6 +141,11 @@ ThreadId windowThreadId(Hwnd hwnd) {
 Window* windowFromHandle(Hwnd hwnd) { return ownWindow(hwnd); }
 
 namespace detail {
+
+GuiHooks& guiHooks() {
+    static GuiHooks hooks;
+    return hooks;
+}
 
 LRESULT callWindowProcedure(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = ownWindow(hwnd);

@@ -20,7 +20,11 @@ FrameBorderInfo initialFrameInfo() {
 }  // namespace
 
 LibraryState& libraryState() {
-    static LibraryState state{initialFrameInfo()};
+    static LibraryState state = [] {
+        LibraryState initial;
+        initial.frameInfo = initialFrameInfo();
+        return initial;
+    }();
     return state;
 }
 

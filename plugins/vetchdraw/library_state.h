@@ -4,8 +4,10 @@
 // comes from the host's user-interface thread, so nothing here is locked.
 
 #include <cstdint>
+#include <map>
 
 #include "graphics_plugin_abi.h"
+#include "platform/drawing.h"
 
 namespace corvane::vetchdraw {
 
@@ -25,6 +27,16 @@ struct LibraryState {
     void* hostOwner = nullptr;
     // Every gradient goes through the host's fill; none is drawn while null.
     GradientFillProc gradientFill = nullptr;
+
+    // Drawing objects the library owns, released when it is unloaded
+    // (library_lifetime.cpp). The fonts are made on first use.
+    platform::Hfont titleFont = 0;
+    platform::Hfont buttonFont = 0;
+    // The small icon of the host executable's folder, taken at load; 0 when
+    // the shell had none.
+    platform::Hicon folderIcon = 0;
+    // The library's own icons by id, made on first use.
+    std::map<int, platform::Hicon> icons;
 };
 
 // The one state object of the library.

@@ -1,13 +1,34 @@
 #pragma once
 // Windows of the message core: a handle registry in which every window
-// belongs to the thread that created it, as on Windows. A window here is
-// message-only (invisible); widget-backed windows build on the same class.
+// belongs to the thread that created it, as on Windows. A window made with
+// create() is message-only (invisible); create(WindowSpec) makes the same
+// kind of window backed by a widget on the screen (main thread only).
 
 #include <functional>
+#include <string>
 
+#include "platform/gui_types.h"
 #include "platform/message_types.h"
 
 namespace platform {
+
+// The arguments of CreateWindowEx for a widget-backed window. A child window
+// (WS_CHILD) is placed in its parent's client coordinates; any other window
+// is top-level, placed in screen coordinates, and parent names its owner.
+struct WindowSpec {
+    DWORD exStyle = 0;
+    std::string text;
+    DWORD style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Hwnd parent = 0;
+    int id = 0;
+    // The window class's styles; CS_DBLCLKS makes a second fast click a
+    // double-click message instead of a second button-down.
+    DWORD classStyle = 0;
+};
 
 // A window object: derive from it and handle messages (a window procedure).
 // Its messages are always handled on the thread that called create().
@@ -24,6 +45,14 @@ public:
     // HWND_MESSAGE); its handle, or 0 when this object already has one.
     Hwnd create();
 
+    // CreateWindowEx: registers the window on the calling thread, which must
+    // be the main thread with a GUI application (initializeGui), backs it by
+    // a widget, and sends WM_CREATE (lParam: the WindowSpec; an answer of -1
+    // fails the creation), WM_SIZE and WM_MOVE; then shows it when WS_VISIBLE
+    // is set. 0 when this object already has a window, when there is no GUI
+    // on this thread, or when a child's parent is no widget-backed window.
+    Hwnd create(const WindowSpec& params);
+
     // DestroyWindow on this object's window; see destroyWindow.
     bool destroy();
 
@@ -34,6 +63,15 @@ public:
     // valid; WM_NCDESTROY arrives last, after the handle has become invalid,
     // and the object may delete itself there.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    // Offered every input and queued message aimed at this window or one of
+    // its descendants before it is dispatched, target first, then its parents
+    // up to the top-level window; true swallows the message.
+    virtual bool PreTranslateMessage(Msg& message);
+
+protected:
+    // The default window procedure (DefWindowProc) for this window.
+    LRESULT defaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     friend bool destroyWindow(Hwnd hwnd);
