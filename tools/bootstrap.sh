@@ -10,7 +10,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3
-  fonts-liberation
+  fonts-liberation dbus
 )
 
 missing=()
