@@ -5,7 +5,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build sanitize bootstrap clean
+.PHONY: run test build sanitize screenshots bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -28,6 +28,11 @@ sanitize: bootstrap
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE gui
+
+# A sample dialog dressed by the skin, active and inactive, as PNG files.
+screenshots: build
+	ctest --test-dir $(BUILD) -R '^skin\.SkinScreenshot' --output-on-failure
+	@ls $(BUILD)/screenshots/skinned_dialog_*.png
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
