@@ -7,13 +7,7 @@ namespace corvane {
 
 OptionRecord makeOptionRecord() {
     OptionRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.PhoneKind = PhoneKind::Plain;
-    record.ValueKind = ValueKind::NoValue;
-    record.Index = -1;
-    record.LinkedIndex = -1;
-    record.SecurityRequired = 100;
-    record.Active = 1;
+    cvResetOptionRecord(&record);
     return record;
 }
 

@@ -9,6 +9,8 @@
 #ifndef CORVANE_MENU_PLUGIN_ABI_H
 #define CORVANE_MENU_PLUGIN_ABI_H
 
+#include <string.h>
+
 #include "corvane_abi.h"
 
 #define CV_TEXT_FIELD 256 /* width of every text field: 255 characters and the NUL */
@@ -67,6 +69,25 @@ CORVANE_ABI_OFFSET(OptionRecord, Active, 1316, 1328);
 CORVANE_ABI_OFFSET(OptionRecord, AddOption, 1317, 1329);
 CORVANE_ABI_OFFSET(OptionRecord, Reserved, 1320, 1332);
 CORVANE_ABI_SIZE(OptionRecord, 1324, 1336);
+
+/* Gives a record the values a freshly constructed one holds: empty texts,
+ * null pointers, PhoneKind and ValueKind 16, Index and LinkedIndex -1,
+ * SecurityRequired 100, Active. */
+static inline void cvResetOptionRecord(OptionRecord* record) {
+    memset(record, 0, sizeof *record);
+    record->PhoneKind = CV_PHONE_PLAIN;
+    record->ValueKind = CV_VALUE_NONE;
+    record->Index = -1;
+    record->LinkedIndex = -1;
+    record->SecurityRequired = 100;
+    record->Active = 1;
+}
+
+/* Copies text into a record's text field, cut to 255 characters and always ended. */
+static inline void cvSetTextField(char* field, const char* text) {
+    strncpy(field, text, CV_TEXT_FIELD - 1);
+    field[CV_TEXT_FIELD - 1] = '\0';
+}
 
 /* A submenu, supplied by a plug-in through OptionRecord.SubmenuList: 1352 bytes on 32-bit builds. */
 typedef struct SubmenuDefinition {

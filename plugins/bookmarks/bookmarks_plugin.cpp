@@ -25,31 +25,14 @@ ExecuteResult result;
 constexpr std::size_t kAddressBuffer = 2000;
 char address[kAddressBuffer];
 
-// A record with the defaults every option starts from.
-void resetRecord(OptionRecord& record) {
-    std::memset(&record, 0, sizeof record);
-    record.PhoneKind = CV_PHONE_PLAIN;
-    record.ValueKind = CV_VALUE_NONE;
-    record.Index = -1;
-    record.LinkedIndex = -1;
-    record.SecurityRequired = 100;
-    record.Active = 1;
-}
-
-// Copies text into a record's text field, cut to 255 characters.
-void setField(char (&field)[CV_TEXT_FIELD], const char* text) {
-    std::strncpy(field, text, CV_TEXT_FIELD - 1);
-    field[CV_TEXT_FIELD - 1] = '\0';
-}
-
 // A field's text; a field a careless caller filled to the brim still ends at 256 bytes.
 std::string fieldText(const char (&field)[CV_TEXT_FIELD]) { return std::string(field, strnlen(field, CV_TEXT_FIELD)); }
 
 void fillFixedOption() {
-    resetRecord(fixedOption);
-    setField(fixedOption.ID, kFixedOption);
-    setField(fixedOption.Value, kFixedOption);
-    setField(fixedOption.Name, kFixedOption);
+    cvResetOptionRecord(&fixedOption);
+    cvSetTextField(fixedOption.ID, kFixedOption);
+    cvSetTextField(fixedOption.Value, kFixedOption);
+    cvSetTextField(fixedOption.Name, kFixedOption);
     fixedOption.PhoneKind = CV_PHONE_INPUT;
     fixedOption.ValueKind = CV_VALUE_NONE;
     fixedOption.Index = 0;
@@ -57,10 +40,10 @@ void fillFixedOption() {
 }
 
 void fillTemplate() {
-    resetRecord(bookmarkTemplate);
-    setField(bookmarkTemplate.ID, "Bookmark");
-    setField(bookmarkTemplate.Value, "Site URL");
-    setField(bookmarkTemplate.Name, "Site name");
+    cvResetOptionRecord(&bookmarkTemplate);
+    cvSetTextField(bookmarkTemplate.ID, "Bookmark");
+    cvSetTextField(bookmarkTemplate.Value, "Site URL");
+    cvSetTextField(bookmarkTemplate.Name, "Site name");
     bookmarkTemplate.AddCaption = "Add a bookmark";
     bookmarkTemplate.PluginCode = kStoredBookmark;
     bookmarkTemplate.PhoneKind = CV_PHONE_PLAIN;
@@ -115,7 +98,7 @@ CORVANE_EXPORT ExecuteResult* Execute(OptionRecord* option, PostedField* fields)
     } else if (const char* typed = typedText(fields)) {
         text = typed;
         // Offered again by the input card next time; cut to what the field holds.
-        setField(option->LastText, typed);
+        cvSetTextField(option->LastText, typed);
     }
     const std::string target = completeAddress(std::move(text));
     // An address that does not fit is cut rather than refused: the phone

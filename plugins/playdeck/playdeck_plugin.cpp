@@ -41,39 +41,23 @@ SubmenuDefinition playlists;
 constexpr std::size_t kTextBuffer = 256;
 char phoneText[kTextBuffer];
 
-// A record with the defaults every option starts from.
-void resetRecord(OptionRecord& record) {
-    std::memset(&record, 0, sizeof record);
-    record.PhoneKind = CV_PHONE_PLAIN;
-    record.ValueKind = CV_VALUE_NONE;
-    record.Index = -1;
-    record.LinkedIndex = -1;
-    record.SecurityRequired = 100;
-    record.Active = 1;
-}
-
-void setField(char (&field)[CV_TEXT_FIELD], const char* text) {
-    std::strncpy(field, text, CV_TEXT_FIELD - 1);
-    field[CV_TEXT_FIELD - 1] = '\0';
-}
-
 std::string fieldText(const char (&field)[CV_TEXT_FIELD]) { return std::string(field, strnlen(field, CV_TEXT_FIELD)); }
 
 void fillOption(Code code, const char* id, const char* name, const char* value, int32_t phoneKind, int32_t valueKind) {
     OptionRecord& option = options[code];
-    resetRecord(option);
-    setField(option.ID, id);
-    setField(option.Name, name);
-    setField(option.Value, value);
+    cvResetOptionRecord(&option);
+    cvSetTextField(option.ID, id);
+    cvSetTextField(option.Name, name);
+    cvSetTextField(option.Value, value);
     option.PhoneKind = phoneKind;
     option.ValueKind = valueKind;
     option.PluginCode = code;
 }
 
 void fillPlaylistTemplate() {
-    resetRecord(playlistTemplate);
-    setField(playlistTemplate.ID, "Playlist name");
-    setField(playlistTemplate.Name, "Playlist");
+    cvResetOptionRecord(&playlistTemplate);
+    cvSetTextField(playlistTemplate.ID, "Playlist name");
+    cvSetTextField(playlistTemplate.Name, "Playlist");
     playlistTemplate.FileFilter = "Playlist Files (*.m3u, *.pls)|*.m3u;*.pls|All Files (*.*)|*.*||";
     playlistTemplate.AddCaption = "Add a playlist";
     playlistTemplate.PhoneKind = CV_PHONE_PLAIN;
