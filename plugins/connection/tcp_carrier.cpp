@@ -21,12 +21,13 @@ namespace corvane::connection {
 
 namespace {
 
-// Our own window's messages: socket events of listeners and connections, the
-// deferred listen report and the freeing of finished connections.
+// Our own window's messages: socket events of listeners and connections, and
+// the reports that must wait until the program has stored the handle or
+// record it was just given.
 constexpr platform::UINT kListenerEvent = platform::WM_APP + 1;
 constexpr platform::UINT kConnectionEvent = platform::WM_APP + 2;
 constexpr platform::UINT kListenReport = platform::WM_APP + 3;
-constexpr platform::UINT kReap = platform::WM_APP + 4;
+constexpr platform::UINT kConnectFailed = platform::WM_APP + 4;
 constexpr uintptr_t kSweepTimer = 1;
 
 // How long a finished answer waits for the phone to close its side before we
@@ -228,7 +229,7 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
     // The resolver may block; the self-update is the only outgoing traffic
     // and runs on the user's request, so a short wait here is acceptable.
     if (port < 0 || port > 65535 || getaddrinfo(raw->peerHost.c_str(), service.c_str(), &hints, &found) != 0) {
-        close(*raw, true);
+        reportConnectFailure(*raw);
         return &raw->record;
     }
     for (addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
@@ -243,12 +244,12 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
     }
     freeaddrinfo(found);
     if (raw->fd < 0) {
-        close(*raw, true);
+        reportConnectFailure(*raw);
         return &raw->record;
     }
     raw->connecting = true;
     watch(*raw, platform::FD_WRITE);
-    platform::setTimer(hwnd(), kSweepTimer, kSweepIntervalMs);
+    ensureSweep();
     return &raw->record;
 }
 
@@ -275,6 +276,7 @@ void TcpCarrier::shutDown() {
     }
     listeners_.clear();
     if (hwnd() != 0) platform::killTimer(hwnd(), kSweepTimer);
+    sweepRunning_ = false;
 }
 
 platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -288,7 +290,9 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
             Connection* connection = connectionOfFd(fd);
             if (connection == nullptr) return 0;
             if (connection->connecting) {
-                onConnected(*connection);
+                // The platform has read the socket's pending error already
+                // (reading it clears it): it comes with the notice.
+                onConnected(*connection, platform::selectError(lParam));
             } else if (event & platform::FD_WRITE) {
                 onWritable(*connection);
             } else {
@@ -303,9 +307,13 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
             }
             return 0;
         }
-        case kReap:
-            reap();
+        case kConnectFailed: {
+            auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
+            for (auto& connection : connections_) {
+                if (&connection->record == record) close(*connection, true);
+            }
             return 0;
+        }
         case platform::WM_TIMER:
             if (wParam == kSweepTimer) sweep();
             return 0;
@@ -332,7 +340,7 @@ void TcpCarrier::onListenerReady(Listener& listener) {
         Connection* raw = connection.get();
         connections_.push_back(std::move(connection));
         watch(*raw, platform::FD_READ | platform::FD_CLOSE);
-        platform::setTimer(hwnd(), kSweepTimer, kSweepIntervalMs);
+        ensureSweep();
         tellMainWindow(WM_CONN_ACCEPTED, 0, &raw->record);
         // A phone sends its request right after connecting: it is usually
         // there already, and reading it now saves a round through the loop.
@@ -393,10 +401,12 @@ void TcpCarrier::onWritable(Connection& connection) {
     }
 }
 
-void TcpCarrier::onConnected(Connection& connection) {
-    int error = 0;
-    socklen_t length = sizeof error;
-    getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+void TcpCarrier::onConnected(Connection& connection, int noticeError) {
+    int error = noticeError;
+    if (error == 0) {
+        socklen_t length = sizeof error;
+        getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
     if (error != 0) {
         close(connection, true);
         return;
@@ -424,7 +434,10 @@ void TcpCarrier::sweep() {
         }
     }
     reap();
-    if (connections_.empty()) platform::killTimer(hwnd(), kSweepTimer);
+    if (connections_.empty()) {
+        platform::killTimer(hwnd(), kSweepTimer);
+        sweepRunning_ = false;
+    }
 }
 
 void TcpCarrier::close(Connection& connection, bool notifyFinished) {
@@ -446,10 +459,23 @@ void TcpCarrier::close(Connection& connection, bool notifyFinished) {
         release(connection.record.userData);
     }
     connection.record.userData = nullptr;
-    // Freed later: the caller may be inside a notification about this record.
-    if (!reapPosted_ && hwnd() != 0) {
-        reapPosted_ = platform::postMessage(hwnd(), kReap, 0, 0);
+    // Freed by the next sweep: the caller may be inside a notification about this record.
+    ensureSweep();
+}
+
+// A connection that failed before it got anywhere is reported once the
+// program has stored its user data in the record, so that the release
+// function it stores is called too.
+void TcpCarrier::reportConnectFailure(Connection& connection) {
+    ensureSweep();
+    if (!platform::postMessage(hwnd(), kConnectFailed, 0, reinterpret_cast<platform::LPARAM>(&connection.record))) {
+        close(connection, false);
     }
+}
+
+void TcpCarrier::ensureSweep() {
+    if (sweepRunning_ || hwnd() == 0) return;
+    sweepRunning_ = platform::setTimer(hwnd(), kSweepTimer, kSweepIntervalMs);
 }
 
 // Changing a socket's events is not free: only a different set is passed on.
@@ -460,7 +486,6 @@ void TcpCarrier::watch(Connection& connection, long events) {
 }
 
 void TcpCarrier::reap() {
-    reapPosted_ = false;
     std::erase_if(connections_, [](const std::unique_ptr<Connection>& c) { return c->finished; });
 }
 

@@ -90,10 +90,12 @@ private:
     void onListenerReady(Listener& listener);
     void onReadable(Connection& connection);
     void onWritable(Connection& connection);
-    void onConnected(Connection& connection);
+    void onConnected(Connection& connection, int noticeError);
     void sweep();
     void close(Connection& connection, bool notifyFinished);
     void reap();
+    void ensureSweep();
+    void reportConnectFailure(Connection& connection);
     void watch(Connection& connection, long events);
     void tellMainWindow(platform::UINT message, platform::WPARAM wParam, ConnectionRecord* record);
     Connection* connectionOfFd(int fd);
@@ -105,7 +107,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     Limits limits_;
     std::string lastError_;
-    bool reapPosted_ = false;
+    bool sweepRunning_ = false;  // the sweep timer runs while there are connections
 };
 
 }  // namespace corvane::connection

@@ -287,6 +287,32 @@ TEST_F(connection, OutgoingConnectionOpensSendsReceivesAndFinishes) {
     EXPECT_EQ(window.count(WM_CONN_OPENED), 1);
 }
 
+TEST_F(connection, AConnectionThatCannotStartStillReleasesItsUserDataOnce) {
+    // A refused connection fails on the way; a bad port fails at once, before
+    // the program has stored its user data. Both end reported and released.
+    const int refusedPort = [] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);  // nothing listens there now
+        return static_cast<int>(ntohs(address.sin_port));
+    }();
+    for (const int port : {refusedPort, -1}) {
+        ConnectionRecord* record = plugin.connect("127.0.0.1", port, window.hwnd, 1);
+        ASSERT_NE(record, nullptr);
+        record->userData = new int(port);
+        record->release = &MainWindow::release;
+    }
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 2; }, kWaitMs));
+    EXPECT_EQ(window.count(WM_CONN_OPENED), 0);
+    platform::processMessagesUntil([] { return false; }, 100);
+    EXPECT_EQ(MainWindow::releases, 2);
+}
+
 TEST_F(connection, DeleteReleasesEveryOpenConnection) {
     const int port = startListening();
     ASSERT_GT(port, 0);
