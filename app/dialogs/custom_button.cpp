@@ -11,16 +11,7 @@ namespace corvane {
 using namespace platform;
 
 Hwnd CCustomButton::create(const std::string& caption, DWORD style, const RECT& rect, Hwnd parent, int id) {
-    WindowSpec params;
-    params.text = caption;
-    params.style = style;
-    params.x = rect.left;
-    params.y = rect.top;
-    params.width = rect.right - rect.left;
-    params.height = rect.bottom - rect.top;
-    params.parent = parent;
-    params.id = id;
-    return Button::create(params);
+    return Button::create(childWindowAt(parent, id, style, rect, caption));
 }
 
 CCustomButton* CCustomButton::fromHandle(Hwnd hwnd) { return dynamic_cast<CCustomButton*>(windowFromHandle(hwnd)); }

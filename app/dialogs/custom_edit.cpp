@@ -19,16 +19,7 @@ bool isPrintable(WPARAM c) { return c >= 0x20 && c != 0x7F; }
 }  // namespace
 
 Hwnd CCustomEdit::create(DWORD style, const RECT& rect, Hwnd parent, int id, const std::string& text) {
-    WindowSpec params;
-    params.text = text;
-    params.style = style;
-    params.x = rect.left;
-    params.y = rect.top;
-    params.width = rect.right - rect.left;
-    params.height = rect.bottom - rect.top;
-    params.parent = parent;
-    params.id = id;
-    const Hwnd self = Edit::create(params);
+    const Hwnd self = Edit::create(childWindowAt(parent, id, style, rect, text));
     if (self == 0) return 0;
     setWindowLong(self, GWL_EXSTYLE, getWindowLong(self, GWL_EXSTYLE) | static_cast<std::intptr_t>(WS_EX_CLIENTEDGE));
     sendMessage(self, EM_SETEVENTMASK, 0, ENM_CHANGE);

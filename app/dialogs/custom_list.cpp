@@ -12,16 +12,7 @@ namespace corvane {
 using namespace platform;
 
 Hwnd CCustomList::create(DWORD style, DWORD exStyle, const RECT& rect, Hwnd parent, int id) {
-    WindowSpec params;
-    params.exStyle = exStyle;
-    params.style = style;
-    params.x = rect.left;
-    params.y = rect.top;
-    params.width = rect.right - rect.left;
-    params.height = rect.bottom - rect.top;
-    params.parent = parent;
-    params.id = id;
-    return ListBox::create(params);
+    return ListBox::create(childWindowAt(parent, id, style, rect, {}, exStyle));
 }
 
 CCustomList* CCustomList::fromHandle(Hwnd hwnd) { return dynamic_cast<CCustomList*>(windowFromHandle(hwnd)); }

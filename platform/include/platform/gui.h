@@ -9,6 +9,7 @@
 // area in screen coordinates.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui_types.h"
@@ -47,6 +48,23 @@ Hwnd createWindow(DWORD exStyle, const std::string& className, const std::string
 // WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, SC_MINIMIZE and SC_RESTORE show so.
 // Everything else answers 0.
 LRESULT defWindowProc(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The creation parameters of a child window on a rectangle of its parent's
+// client area, as the program's controls are made.
+inline WindowSpec childWindowAt(Hwnd parent, int id, DWORD style, const RECT& rect, std::string text = {},
+                                DWORD exStyle = 0) {
+    WindowSpec params;
+    params.exStyle = exStyle;
+    params.text = std::move(text);
+    params.style = style;
+    params.x = rect.left;
+    params.y = rect.top;
+    params.width = rect.right - rect.left;
+    params.height = rect.bottom - rect.top;
+    params.parent = parent;
+    params.id = id;
+    return params;
+}
 
 // Placement.
 bool moveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
