@@ -17,65 +17,32 @@
 
 #include "platform/gui.h"
 #include "platform/messaging.h"
-
-namespace platform {
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-inline std::ostream& operator<<(std::ostream& out, const POINT& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-}  // namespace platform
+#include "tests/support/gui_input.h"
 
 namespace corvane::dialogs_test {
 
 using namespace platform;
 
-// Lets queued messages (posted leave notices among them) and Qt's events run.
-inline void pump() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using gui_input::centreOf;
+using gui_input::offset;
+using gui_input::pump;
+using gui_input::qtWindowOf;
+using gui_input::typeKey;
+using gui_input::typeText;
 
-inline POINT centreOf(Hwnd hwnd) {
-    const RECT rect = getWindowRect(hwnd);
-    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-inline POINT offset(POINT point, int dx, int dy) { return POINT{point.x + dx, point.y + dy}; }
-
-inline QWindow* qtWindowOf(Hwnd topLevel) {
-    const QString name = QStringLiteral("hwnd-%1").arg(static_cast<qulonglong>(topLevel), 0, 16);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name) return widget->windowHandle();
-    }
-    ADD_FAILURE() << "no Qt window for the top-level window";
-    return nullptr;
-}
-
-// Mouse input at screen points, sent to the top-level window's Qt window
-// (points outside it arrive as the desktop sends them during a press).
-class Mouse {
+// The mouse as a user moves it: it gets to a point before it clicks there.
+class Mouse : public gui_input::Mouse {
 public:
-    explicit Mouse(Hwnd topLevel) : topLevel_(topLevel) {}
+    using gui_input::Mouse::Mouse;
 
-    void move(POINT screen) { QTest::mouseMove(qtWindowOf(topLevel_), local(screen)); }
-    void press(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(qtWindowOf(topLevel_), button, {}, local(screen));
-    }
-    void release(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(qtWindowOf(topLevel_), button, {}, local(screen));
-    }
-    // A user's click: the mouse gets there first, then presses and releases.
     void click(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
         move(screen);
-        QTest::mouseClick(qtWindowOf(topLevel_), button, {}, local(screen));
+        gui_input::Mouse::click(screen, button);
     }
     // Press, release and a fast second press (release it afterwards).
     void doubleClick(POINT screen) {
         move(screen);
-        QTest::mouseDClick(qtWindowOf(topLevel_), Qt::LeftButton, {}, local(screen));
+        gui_input::Mouse::doubleClick(screen);
     }
 
     // Puts the mouse at the window's top-left corner. Qt drops a move to
@@ -86,22 +53,7 @@ public:
         move(POINT{rect.left + 1, rect.top + 1});
         move(POINT{rect.left + 2, rect.top + 2});
     }
-
-private:
-    QPoint local(POINT screen) const {
-        const RECT rect = getWindowRect(topLevel_);
-        return QPoint(screen.x - rect.left, screen.y - rect.top);
-    }
-    Hwnd topLevel_;
 };
-
-// Keys go to the focus window through the top-level window's Qt window.
-inline void typeKey(Hwnd topLevel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(qtWindowOf(topLevel), key, modifiers);
-}
-inline void typeText(Hwnd topLevel, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) QTest::keyClick(qtWindowOf(topLevel), *c);
-}
 
 struct Logged {
     UINT message = 0;

@@ -21,18 +21,7 @@
 #include "platform/gui.h"
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
-
-namespace platform {
-// Comparisons for the tests' expectations.
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-inline std::ostream& operator<<(std::ostream& out, const POINT& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-}  // namespace platform
+#include "tests/support/gui_input.h"
 
 namespace gui_test {
 
@@ -114,65 +103,12 @@ inline WindowSpec childSpec(Hwnd parent, int id, int x, int y, int width, int he
     return params;
 }
 
-// Lets queued messages and Qt's events run until nothing is left to do.
-inline void pump() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The Qt window behind a top-level window (its widget is named by its handle).
-inline QWindow* qtWindowOf(Hwnd topLevel) {
-    const QString name = QStringLiteral("hwnd-%1").arg(static_cast<qulonglong>(topLevel), 0, 16);
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name) return widget->windowHandle();
-    }
-    return nullptr;
-}
-
-// Mouse input at a point in screen coordinates, sent to topLevel's Qt
-// window (so that points outside it arrive as the desktop sends them during a press).
-class Mouse {
-public:
-    explicit Mouse(Hwnd topLevel) : topLevel_(topLevel) {}
-
-    void move(POINT screen) { QTest::mouseMove(window(), local(screen)); }
-    void press(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(window(), button, {}, local(screen));
-    }
-    void release(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(window(), button, {}, local(screen));
-    }
-    void click(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(window(), button, {}, local(screen));
-    }
-    // Press, release and a second press soon after: a double click (release it afterwards).
-    void doubleClick(POINT screen) { QTest::mouseDClick(window(), Qt::LeftButton, {}, local(screen)); }
-
-private:
-    QWindow* window() const {
-        QWindow* found = qtWindowOf(topLevel_);
-        EXPECT_NE(found, nullptr);
-        return found;
-    }
-    QPoint local(POINT screen) const {
-        const RECT rect = getWindowRect(topLevel_);
-        return QPoint(screen.x - rect.left, screen.y - rect.top);
-    }
-    Hwnd topLevel_;
-};
-
-// The centre of a window in screen coordinates.
-inline POINT centreOf(Hwnd hwnd) {
-    const RECT rect = getWindowRect(hwnd);
-    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-// Key input sent to a top-level window's Qt window; the layer hands it to the focus window.
-inline void typeKey(Hwnd topLevel, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(qtWindowOf(topLevel), key, modifiers);
-}
-inline void typeText(Hwnd topLevel, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) QTest::keyClick(qtWindowOf(topLevel), *c);
-}
+using gui_input::centreOf;
+using gui_input::Mouse;
+using gui_input::pump;
+using gui_input::qtWindowOf;
+using gui_input::typeKey;
+using gui_input::typeText;
 
 // Destroys the windows a test made, also when it fails half-way.
 class WindowGuard {

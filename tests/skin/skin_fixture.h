@@ -28,26 +28,16 @@
 #include "platform/gui.h"
 #include "platform/messaging.h"
 #include "tests/skin/recording_plugin.h"
-
-namespace platform {
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-inline std::ostream& operator<<(std::ostream& out, const POINT& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-}  // namespace platform
+#include "tests/support/gui_input.h"
 
 namespace corvane::skin_test {
 
 using namespace platform;
 
-// Lets queued messages and Qt's events run until nothing is left to do.
-inline void pump() {
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using gui_input::centreOf;
+using gui_input::Mouse;
+using gui_input::offset;
+using gui_input::pump;
 
 // VetchDraw as the program binds it: discovered in the program folder's Plugins.
 inline const GraphicsPlugin& vetchDraw() {
@@ -66,46 +56,6 @@ inline RECT rectInParent(Hwnd hwnd) {
     const RECT parent = getWindowRect(getParent(hwnd));
     return RECT{rect.left - parent.left, rect.top - parent.top, rect.right - parent.left, rect.bottom - parent.top};
 }
-
-inline POINT centreOf(Hwnd hwnd) {
-    const RECT rect = getWindowRect(hwnd);
-    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-inline POINT offset(POINT point, int dx, int dy) { return POINT{point.x + dx, point.y + dy}; }
-
-// Mouse input at screen points, sent to the top-level window's Qt window.
-class Mouse {
-public:
-    explicit Mouse(Hwnd topLevel) : topLevel_(topLevel) {}
-
-    void move(POINT screen) { QTest::mouseMove(window(), local(screen)); }
-    void press(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(window(), button, {}, local(screen));
-    }
-    void release(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(window(), button, {}, local(screen));
-    }
-    void click(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(window(), button, {}, local(screen));
-    }
-    void doubleClick(POINT screen) { QTest::mouseDClick(window(), Qt::LeftButton, {}, local(screen)); }
-
-private:
-    QWindow* window() const {
-        const QString name = QStringLiteral("hwnd-%1").arg(static_cast<qulonglong>(topLevel_), 0, 16);
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == name) return widget->windowHandle();
-        }
-        ADD_FAILURE() << "no Qt window for the dialog";
-        return nullptr;
-    }
-    QPoint local(POINT screen) const {
-        const RECT rect = getWindowRect(topLevel_);
-        return QPoint(screen.x - rect.left, screen.y - rect.top);
-    }
-    Hwnd topLevel_;
-};
 
 // One of the sample dialog's own push buttons.
 struct SampleButton {
