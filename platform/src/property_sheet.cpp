@@ -45,16 +45,8 @@ void PropertySheet::addPage(PropertyPage* page) {
 }
 
 Hwnd PropertySheet::create(Hwnd parent, int x, int y, int width, int height, int id) {
-    WindowSpec params;
-    params.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    params.exStyle = WS_EX_CONTROLPARENT;
-    params.parent = parent;
-    params.id = id;
-    params.x = x;
-    params.y = y;
-    params.width = width;
-    params.height = height;
-    const Hwnd sheet = Window::create(params);
+    const Hwnd sheet = Window::create(childWindowAt(parent, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                                    RECT{x, y, x + width, y + height}, {}, WS_EX_CONTROLPARENT));
     if (sheet == 0) return 0;
     const DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     createWindow(0, "BUTTON", "OK", buttonStyle, 0, 0, buttonWidth, buttonHeight, sheet, IDOK);
