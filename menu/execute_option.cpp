@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/menu_page.h"
+#include "menu/menu_tree.h"
 #include "menu/option_record.h"
 
 namespace corvane {
@@ -58,7 +59,7 @@ bool sameIndex(const OptionRecord& record, const std::optional<int32_t>& index) 
 
 // Carrying out refuses exactly the options whose level is above the user's.
 // For users of a non-negative level this is the display test (mayUse); the
-// menu-level check uses mayUse itself.
+// menu and a submenu's parent option are checked with mayUse itself.
 bool refuses(int32_t securityRequired, int32_t userLevel) { return securityRequired > userLevel; }
 
 class OptionRunner {
@@ -66,16 +67,19 @@ public:
     OptionRunner(MenuPlugin& menu, const FormFields& fields, int32_t userLevel)
         : menu_(menu), posted_(postedFields(fields)), userLevel_(userLevel) {}
 
-    bool menuOpen() const { return menu_.Active && mayUse(menu_.SecurityRequired, userLevel_); }
-
     ExecuteOutcome topLevel(const OptionAddress& address) {
+        ExecuteOutcome outcome;
         for (const auto& option : menu_.Options) {
             if (textOf(option->ID) != address.Path || !sameIndex(*option, address.Index)) continue;
-            if (!menuOpen() || !option->Active) return {};
-            if (refuses(option->SecurityRequired, userLevel_)) return {refusal(), ""};
-            return {menu_.execute(option.get(), posted_.data()), ""};
+            if (!menuIsOpen(menu_, userLevel_) || !option->Active) return outcome;
+            if (refuses(option->SecurityRequired, userLevel_)) {
+                outcome.Result = refusal();
+            } else {
+                outcome.Result = run(outcome, option.get());
+            }
+            return outcome;
         }
-        return {};
+        return outcome;
     }
 
     ExecuteOutcome submenuEntry(const std::string& parentId, const std::string& entryText,
@@ -94,9 +98,12 @@ public:
             MenuPage* page = pageOf(*option);
             if (textOf(option->ID) != parentId || page == nullptr || page->Entries.empty()) continue;
             outcome.Folder = parentId;
+            // A parent the user may not open hides its entries whatever their
+            // own levels say: neither run nor refused, as if not there.
+            if (!submenuIsOpen(menu_, *option, userLevel_)) continue;
             const OptionRecord* entry = findEntry(*page, key, index);
             if (entry != nullptr) {
-                if (!menuOpen() || !option->Active || !entry->Active) continue;
+                if (!entry->Active) continue;
                 if (refuses(entry->SecurityRequired, userLevel_)) {
                     outcome.Result = refusal();
                     continue;
@@ -105,22 +112,27 @@ public:
                 setText(copy.Submenu, parentId);
                 setText(copy.ID, entryText);
                 if (!itemText.empty()) setText(copy.LastText, itemText);
-                outcome.Result = menu_.execute(&copy, posted_.data());
+                outcome.Result = run(outcome, &copy);
             } else {
                 // An entry the program does not know (one the plug-in made up
                 // for the page) still reaches the plug-in, by its text.
-                if (!menuOpen() || !option->Active || refuses(option->SecurityRequired, userLevel_)) continue;
                 OptionRecord record = makeOptionRecord();
                 setText(record.Submenu, parentId);
                 setText(record.ID, entryText);
                 setText(record.LastText, entryText);
-                outcome.Result = menu_.execute(&record, posted_.data());
+                outcome.Result = run(outcome, &record);
             }
         }
         return outcome;
     }
 
 private:
+    ExecuteResult* run(ExecuteOutcome& outcome, OptionRecord* record) {
+        if (menu_.Execute == nullptr) return nullptr;
+        outcome.CarriedOut = true;
+        return menu_.execute(record, posted_.data());
+    }
+
     static const OptionRecord* findEntry(const MenuPage& page, const std::string& key,
                                          const std::optional<int32_t>& index) {
         for (const auto& entry : page.Entries) {

@@ -24,13 +24,18 @@ struct ExecuteOutcome {
     // The ID of the option whose submenu holds the picked entry; empty for an
     // option at the top of the menu.
     std::string Folder;
+    // Whether an option reached the plug-in's Execute. A refusal, an unknown
+    // option or a closed menu carries out nothing, and neither does a menu
+    // without an Execute export.
+    bool CarriedOut = false;
 };
 
 // Carries out the option at optionPath, the URL-decoded path after the menu
 // name and its "/": "ID", "ID(Index)", "Parent/ID", "Parent/ID(Index)" or
 // "Parent/[ListEntry]Item". Nothing is carried out for an empty path, an
-// unknown option, or an inactive or inaccessible menu or option; an option
-// above userLevel gives the refusal message.
+// unknown option, or an inactive or inaccessible menu, option or (for a
+// submenu entry) parent option; an option or entry above userLevel gives the
+// refusal message.
 ExecuteOutcome executeOption(MenuPlugin& menu, const std::string& optionPath, const FormFields& fields,
                              int32_t userLevel);
 

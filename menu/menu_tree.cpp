@@ -53,6 +53,14 @@ bool byIndex(const std::unique_ptr<OptionRecord>& a, const std::unique_ptr<Optio
 
 }  // namespace
 
+bool menuIsOpen(const MenuPlugin& menu, int32_t userLevel) {
+    return menu.Active && mayUse(menu.SecurityRequired, userLevel);
+}
+
+bool submenuIsOpen(const MenuPlugin& menu, const OptionRecord& option, int32_t userLevel) {
+    return menuIsOpen(menu, userLevel) && option.Active && mayUse(option.SecurityRequired, userLevel);
+}
+
 void takeOverOptions(MenuPlugin& menu, const OptionRecord* records, int32_t count) {
     if (records == nullptr || count <= 0) return;
 

@@ -13,6 +13,15 @@ namespace corvane {
 
 using MenuList = std::vector<std::unique_ptr<MenuPlugin>>;
 
+// A menu is open to a user when it is switched on and its level lets the
+// user in. Nothing of a closed menu is listed to that user or carried out.
+bool menuIsOpen(const MenuPlugin& menu, int32_t userLevel);
+
+// The entries of option's submenu are reachable only through an open menu
+// and an active option the user may use; each entry then has its own
+// Active flag and level as well.
+bool submenuIsOpen(const MenuPlugin& menu, const OptionRecord& option, int32_t userLevel);
+
 // Takes over the plug-in's declared records (copies, submenu pages, symmetric
 // links, Index numbering) into menu.Options. Writes Index and Submenu into the
 // plug-in's own submenu entry records, as the interface promises.

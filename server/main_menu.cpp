@@ -11,7 +11,7 @@ namespace {
 // Phone texts and submenus are not consulted here: a menu whose only usable
 // options have empty submenus is still listed.
 bool isListed(const MenuPlugin& menu, int32_t userLevel) {
-    if (!menu.Active || !mayUse(menu.SecurityRequired, userLevel)) return false;
+    if (!menuIsOpen(menu, userLevel)) return false;
     return std::any_of(menu.Options.begin(), menu.Options.end(), [userLevel](const auto& option) {
         return option->Active && mayUse(option->SecurityRequired, userLevel);
     });

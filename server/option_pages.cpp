@@ -223,6 +223,8 @@ SubmenuDefinition defaultDefinition() {
     return definition;
 }
 
+std::string accessDeniedDeck() { return wmlPrologue() + std::string(kAccessDenied); }
+
 std::string withoutTrailingSlash(std::string path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
     return path;
@@ -235,7 +237,7 @@ std::string renderOptionPage(MenuPage& page, const OptionList& entries, const Pa
     // No user means no level to test against: such a request sees nothing.
     const bool mayView = request.User != nullptr && page.Definition.Active &&
                          mayUse(page.Definition.SecurityRequired, request.User->Security);
-    if (!mayView) return wmlPrologue() + std::string(kAccessDenied);
+    if (!mayView) return accessDeniedDeck();
 
     const int32_t pageNumber = std::max(atoi32(request.Page), 0);
     const std::vector<OptionRecord*> visible = visibleRecords(page, entries, request.User->Security);
@@ -261,6 +263,10 @@ std::string submenuPage(MenuPlugin& menu, const std::string& optionId, const Par
         if (option->SubmenuList != nullptr && textOf(option->ID) == optionId) owner = option.get();
     }
     if (owner == nullptr) return {};
+    // A submenu belongs to its menu: a closed menu, or one above the user's
+    // level, shows nothing of it. The owning option's own access is the
+    // page's, tested by the renderer.
+    if (request.User == nullptr || !menuIsOpen(menu, request.User->Security)) return accessDeniedDeck();
 
     MenuPage& page = *pageOf(*owner);
     page.Owner = &menu;

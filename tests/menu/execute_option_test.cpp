@@ -238,8 +238,19 @@ TEST_F(ExecuteOption, AnEntryIsRefusedByItsOwnLevel) {
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(outcome.Result, &menu.Refusal);
     EXPECT_EQ(outcome.Folder, "P");
-    // Guarded's own entry G needs level 0 and runs although its parent needs 50.
-    EXPECT_EQ(run("Guarded/G").Result, &pluginResults[0]);
+}
+
+TEST_F(ExecuteOption, AnEntryNeedsItsParentsLevelAsWell) {
+    // Guarded needs level 50, its entry G only 0: the parent's level guards
+    // the entry, which is then neither run nor refused.
+    const ExecuteOutcome outcome = run("Guarded/G");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(outcome.Result, nullptr);
+    EXPECT_FALSE(outcome.CarriedOut);
+    EXPECT_EQ(outcome.Folder, "Guarded");
+    EXPECT_EQ(run("Guarded/G", 50).Result, &pluginResults[0]);
+    menu.Options[8]->SecurityRequired = -50;  // all users
+    EXPECT_EQ(run("Guarded/G", 0).Result, &pluginResults[1]);
 }
 
 TEST_F(ExecuteOption, TwoParentsOfOneIdBothRunAndTheLastResultCounts) {
@@ -264,6 +275,29 @@ TEST_F(ExecuteOption, PostedFieldsArePassedInOrderEndedByNulls) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].fields.empty());
     EXPECT_TRUE(calls[0].endedByNulls);
+}
+
+TEST_F(ExecuteOption, SaysWhetherAnOptionReachedThePlugin) {
+    const struct {
+        const char* path;
+        int32_t level;
+        bool carriedOut;
+    } cases[] = {
+        {"Plain", 10, true},       {"P/E(1)", 10, true},    {"P/[L]Track 7", 10, true},
+        {"P/Made up", 10, true},   // an entry the plug-in made up still reaches it
+        {"", 10, false},           {"Nothing", 10, false},  {"Off", 10, false},
+        {"Locked", 10, false},     // refused
+        {"P/High", 10, false},     {"Guarded/G", 10, false}, {"Guarded/G", 50, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        calls.clear();
+        EXPECT_EQ(run(c.path, c.level).CarriedOut, c.carriedOut);
+        EXPECT_EQ(calls.size(), c.carriedOut ? 1u : 0u);
+    }
+    menu.Execute = nullptr;
+    EXPECT_FALSE(run("Plain").CarriedOut);
+    EXPECT_FALSE(run("P/E").CarriedOut);
 }
 
 TEST_F(ExecuteOption, APluginWithoutExecuteCarriesOutNothing) {
