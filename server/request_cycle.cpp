@@ -132,7 +132,9 @@ private:
             const ExecuteOutcome outcome = executeOption(*menu, rest, request_.Fields, request_.User->Security);
             result = outcome.Result;
             folder = outcome.Folder;
-            log_.logEvent(LogEvent::Accessed, request_, connection_);
+            // Only what was carried out is logged: opening or paging a menu's
+            // top page, a refusal or an unknown option writes nothing.
+            if (outcome.CarriedOut) log_.logEvent(LogEvent::Accessed, request_, connection_);
         }
         return chooseAnswer(*menu, result, folder, submenu, rest);
     }
