@@ -1,9 +1,14 @@
 #include "server/image_server.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "server/http_answer.h"
@@ -52,6 +57,44 @@ std::string extensionOf(const std::string& path) {
     return extension;
 }
 
+// Where the open file fd really lies, as the kernel resolved it, is folder itself.
+bool openedInside(int fd, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path resolved =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return !error && resolved.parent_path() == folder;
+}
+
+// The bytes (at most kReadLimit) of the plain file fileName in folder, or
+// nothing. A link is never followed, not even to another image: a link put
+// into Images could otherwise serve any file the program may read. The file
+// opened must also lie in the folder itself, checked on the open file.
+std::optional<std::string> readImageFile(const std::filesystem::path& folder, const std::string& fileName) {
+    std::error_code error;
+    const std::filesystem::path images = std::filesystem::canonical(folder, error);
+    if (error) return std::nullopt;
+
+    // Non-blocking, so that a pipe carrying an image name cannot hang the server.
+    const int fd = ::open((images / fileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && openedInside(fd, images)) {
+        std::string content(kReadLimit, '\0');
+        std::size_t count = 0;
+        while (count < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + count, content.size() - count);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            count += static_cast<std::size_t>(n);
+        }
+        content.resize(count);
+        bytes = std::move(content);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::string notFound() { return answerHeader(ContentType::Wml | ContentType::NotFound, 0, ""); }
 
 }  // namespace
@@ -80,19 +123,9 @@ std::string imageAnswer(const ParsedRequest& request, const std::string& program
 
     const std::size_t separator = path.find_last_of("/\\");
     const std::string fileName = separator == std::string::npos ? path : path.substr(separator + 1);
-    const std::filesystem::path file = std::filesystem::path(programFolder) / "Images" / fileName;
-
-    // Only plain files: a folder or a pipe that happens to carry an image name
-    // must not hang or confuse the server.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return notFound();
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return notFound();
-    std::string bytes(kReadLimit, '\0');
-    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream.gcount()));
-
-    return answerHeader(kind.Code, bytes.size(), "") + bytes;
+    const std::optional<std::string> bytes = readImageFile(std::filesystem::path(programFolder) / "Images", fileName);
+    if (!bytes) return notFound();
+    return answerHeader(kind.Code, bytes->size(), "") + *bytes;
 }
 
 }  // namespace corvane

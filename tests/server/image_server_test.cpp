@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "server/http_answer.h"
@@ -111,6 +112,27 @@ TEST_F(ImageServer, NothingOutsideTheImagesFolderCanBeReached) {
         "/Images/..",
     };
     for (const std::string& path : paths) EXPECT_EQ(answerFor(path), kNotFound) << path;
+}
+
+TEST_F(ImageServer, LinksInTheImagesFolderAreNotFollowed) {
+    write("Preferences.xml", "<secret/>");
+    fs::create_symlink("../Preferences.xml", folder_ / "Images" / "Settings.png");
+    fs::create_symlink(folder_ / "Preferences.xml", folder_ / "Images" / "Absolute.wbmp");
+    // Not even to an image beside it: a link is never served.
+    fs::create_symlink("Logo.png", folder_ / "Images" / "Alias.png");
+    fs::create_directories(folder_ / "Other");
+    write("Other/Logo.bmp", "other");
+    fs::create_symlink("../Other/Logo.bmp", folder_ / "Images" / "Elsewhere.bmp");
+    for (const std::string path : {"/Images/Settings.png", "/Images/Absolute.wbmp", "/Images/Alias.png",
+                                   "/Images/Elsewhere.bmp"}) {
+        EXPECT_EQ(answerFor(path), kNotFound) << path;
+    }
+    EXPECT_EQ(answerFor("/Images/Logo.png"), served(ContentType::Png, "PNG bytes"));
+}
+
+TEST_F(ImageServer, APipeWithAnImageNameIsNotFoundAndDoesNotHang) {
+    ASSERT_EQ(::mkfifo((folder_ / "Images" / "Pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(answerFor("/Images/Pipe.png"), kNotFound);
 }
 
 TEST_F(ImageServer, UnknownExtensionsMissingFilesAndFoldersAreNotFound) {
