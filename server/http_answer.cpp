@@ -48,18 +48,30 @@ std::string withoutLineBreaks(std::string text) {
     return text;
 }
 
+// A Host header is the phone's text: its control bytes must not reach the
+// Location line or the deck.
+std::string withoutControlBytes(std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) kept += c;
+    }
+    return kept;
+}
+
 std::string locationOf(std::string_view target, const ConnectionRecord& connection, const ParsedRequest& request) {
     if (!target.empty() && target.front() == '/') {
         std::string location = "http://";
-        if (!request.Host.empty()) {
-            location += request.Host;
+        const std::string host = withoutControlBytes(request.Host);
+        if (!host.empty()) {
+            location += host;
         } else if (connection.localAddress != nullptr) {
             location += connection.localAddress;
         }
         std::string encoded = urlEncodeForRedirect(target);
         replaceAll(encoded, "%2F", "/");
         location += encoded;
-        if (!request.SessionValue.empty()) location += "?Session=" + request.SessionValue;
+        if (!request.SessionValue.empty()) location += "?Session=" + urlEncodeFieldValue(request.SessionValue);
         return location;
     }
     if (target.find("://") == std::string_view::npos) return "http://" + std::string(target);

@@ -72,4 +72,20 @@ std::string urlEncodeForRedirect(std::string_view text) {
     return encoded;
 }
 
+std::string urlEncodeFieldValue(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : urlEncodeForRedirect(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 }  // namespace corvane

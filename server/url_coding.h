@@ -18,4 +18,10 @@ std::string urlDecode(std::string_view text);
 // ("%" first, so no escape is encoded twice); everything else stays.
 std::string urlEncodeForRedirect(std::string_view text);
 
+// A query field's value for a URL we hand out: the redirect encoding, and
+// the control bytes it leaves (all below 0x20 and 0x7F) as %XX too, so a
+// value is one token that urlDecode turns back into itself. Our own session
+// ids (hex digits) come out unchanged.
+std::string urlEncodeFieldValue(std::string_view text);
+
 }  // namespace corvane

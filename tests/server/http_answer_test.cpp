@@ -119,8 +119,30 @@ TEST(RedirectAnswer, ALocationCannotAddHeaderLinesOrMarkup) {
 TEST(RedirectAnswer, ASessionValueWithALineBreakStaysInTheLocationLine) {
     const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
     const std::string answer = redirectAnswer("/", connection, requestFor("h", "k\r\nX-Evil: 1"), "Redirecting");
-    EXPECT_EQ(locationOf(answer), "http://h/?Session=kX-Evil: 1");
+    EXPECT_EQ(locationOf(answer), "http://h/?Session=k%0D%0AX%2DEvil%3A%201");
     EXPECT_EQ(headerOf(answer).find("\r\nX-Evil"), std::string::npos);
+}
+
+// The phone's Host and Session texts are the only parts of a location to
+// this server that come from the phone.
+TEST(RedirectAnswer, HostAndSessionCannotPutBlanksOrControlBytesIntoTheLocation) {
+    const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
+    const RedirectCase cases[] = {
+        // A phone's own id stays as it is.
+        {"/", "h", "0123456789abcdef0123456789abcdef01234567",
+         "http://h/?Session=0123456789abcdef0123456789abcdef01234567"},
+        {"/x/", "h", "a b+c&d=e", "http://h/x/?Session=a%20b%2Bc%26d%3De"},
+        {"/", "h", std::string("k\x01\t\x1f\x7f.") + "\xe9", "http://h/?Session=k%01%09%1F%7F%2E\xe9"},
+        {"/", std::string("ph\x01one\t.example:80\x7f"), "", "http://phone.example:80/"},
+        {"/", std::string("\x01\x02"), "k", "http://192.0.2.7/?Session=k"},  // nothing left: as without a host
+    };
+    for (const RedirectCase& c : cases) {
+        SCOPED_TRACE(c.Location);
+        const std::string answer = redirectAnswer(c.Target, connection, requestFor(c.Host, c.Session), "Redirecting");
+        EXPECT_EQ(locationOf(answer), c.Location);
+        // The deck's links are the same location.
+        EXPECT_NE(bodyOf(answer).find("<go href=\"" + escapeWml(c.Location) + "\"/>"), std::string::npos);
+    }
 }
 
 TEST(NoWmlPage, IsAFixedHtmlAnswerWithoutLength) {

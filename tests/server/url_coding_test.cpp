@@ -47,5 +47,26 @@ TEST(UrlEncodeForRedirect, ReplacesTheListedCharactersOnly) {
     for (const Case& c : cases) EXPECT_EQ(urlEncodeForRedirect(c.Input), c.Expected) << "input: " << c.Input;
 }
 
+TEST(UrlEncodeFieldValue, EscapesControlBytesTooAndDecodesBackToTheValue) {
+    const Case cases[] = {
+        {"0123456789abcdef0123456789ABCDEF01234567", "0123456789abcdef0123456789ABCDEF01234567"},
+        {"a b+c&d=e", "a%20b%2Bc%26d%3De"},
+        {"\x01\t\x1f\x7f\r\n", "%01%09%1F%7F%0D%0A"},
+        {"%41", "%2541"},
+        {"\xe9<>", "\xe9<>"},  // not control bytes: left as the redirect encoding leaves them
+    };
+    for (const Case& c : cases) EXPECT_EQ(urlEncodeFieldValue(c.Input), c.Expected) << "input: " << c.Input;
+
+    // Every byte but NUL (which no decoded value holds) comes back as itself.
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    const std::string encoded = urlEncodeFieldValue(everyByte);
+    EXPECT_EQ(urlDecode(encoded), everyByte);
+    for (const char c : encoded) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte > 0x20 && byte != 0x7F) << "byte " << int{byte};
+    }
+}
+
 }  // namespace
 }  // namespace corvane
