@@ -109,8 +109,7 @@ std::string redirectAnswer(std::string_view target, const ConnectionRecord& conn
     const std::string location = withoutLineBreaks(locationOf(target, connection, request));
     const std::string href = escapeWml(location);
 
-    std::string body = wmlPrologue();
-    body += "<meta http-equiv=\"Cache-Control\" content=\"must-revalidate\" forua=\"true\"/>";
+    std::string body = wmlPrologue("<meta http-equiv=\"Cache-Control\" content=\"must-revalidate\" forua=\"true\"/>");
     body += "<card title=\"Redirect\"><onevent type=\"onenterforward\"><go href=\"";
     body += href;
     body += "\"/></onevent><onevent type=\"onenterbackward\"><go href=\"";

@@ -2,13 +2,16 @@
 
 namespace corvane {
 
-std::string wmlPrologue() {
-    return "<?xml version=\"1.0\"?>"
-           "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"http://www.wapforum.org/DTD/wml_1.1.xml\">"
-           "<wml>\n"
-           "<head>\n"
-           "<meta forua=\"true\" http-equiv=\"Cache-Control\" content=\"must-revalidate\"/>\n"
-           "</head>\n";
+std::string wmlPrologue(std::string_view moreHead) {
+    std::string prologue =
+        "<?xml version=\"1.0\"?>"
+        "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"http://www.wapforum.org/DTD/wml_1.1.xml\">"
+        "<wml>\n"
+        "<head>\n"
+        "<meta forua=\"true\" http-equiv=\"Cache-Control\" content=\"must-revalidate\"/>\n";
+    prologue += moreHead;
+    prologue += "</head>\n";
+    return prologue;
 }
 
 std::string escapeWml(std::string_view text) {

@@ -11,8 +11,10 @@
 namespace corvane {
 
 // The prologue every deck starts with: XML declaration, WML 1.1 doctype,
-// <wml> and a head asking the phone to revalidate cached decks.
-std::string wmlPrologue();
+// <wml> and a head asking the phone to revalidate cached decks. moreHead is
+// markup for the head after that request: WML allows meta elements nowhere
+// else.
+std::string wmlPrologue(std::string_view moreHead = {});
 
 // A text made safe for a deck's element content or attribute value: the
 // predefined character references for & < > " and a doubled $ (which would

@@ -93,8 +93,14 @@ TEST(RedirectAnswer, BuildsTheLocation) {
 TEST(RedirectAnswer, IsAComplete302AnswerWithTheDeckAndNoCookie) {
     const ConnectionRecord connection = connectionWithLocalAddress("192.0.2.7");
     const std::string answer = redirectAnswer("/", connection, requestFor("h", ""), "Redirecting");
-    const std::string body = wmlPrologue() +
+    // The second meta element belongs in the head: a wml element holds
+    // nothing but head, template and cards.
+    const std::string body = "<?xml version=\"1.0\"?>"
+                             "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+                             "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml>\n<head>\n"
+                             "<meta forua=\"true\" http-equiv=\"Cache-Control\" content=\"must-revalidate\"/>\n"
                              "<meta http-equiv=\"Cache-Control\" content=\"must-revalidate\" forua=\"true\"/>"
+                             "</head>\n"
                              "<card title=\"Redirect\"><onevent type=\"onenterforward\"><go href=\"http://h/\"/>"
                              "</onevent><onevent type=\"onenterbackward\"><go href=\"http://h/\"/></onevent>"
                              "<p>Redirecting</p></card></wml>";
