@@ -3,9 +3,11 @@
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build sanitize screenshots bootstrap clean
+.PHONY: run test build sanitize fuzz screenshots bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -29,10 +31,19 @@ sanitize: bootstrap
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE gui
 
+# The libFuzzer targets of fuzz/, built with clang, libFuzzer and the
+# sanitizers in $(FUZZ_BUILD)/, each run for FUZZ_SECONDS on a copy of its
+# seed corpus; fails when any of them finds a fault.
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # A sample dialog dressed by the skin, active and inactive, as PNG files.
 screenshots: build
 	ctest --test-dir $(BUILD) -R '^skin\.SkinScreenshot' --output-on-failure
 	@ls $(BUILD)/screenshots/skinned_dialog_*.png
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -10,6 +10,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3
+  clang libclang-rt-14-dev
   fonts-liberation dbus
 )
 
