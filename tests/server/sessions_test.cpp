@@ -209,30 +209,86 @@ TEST_F(Sessions, AnIdentityIsRecognisedOnlyByTheKindOfKeyItWasMadeFrom) {
     EXPECT_EQ(recognised(phoneRequest("gw.op.net", "4915550002", KeySource::SubscriberNumber)), nullptr);
 }
 
-TEST_F(Sessions, TwoLoginsLeaveTwoIdentitiesAndOneLogoutRemovesOne) {
+TEST_F(Sessions, ALoginAgainReplacesThePhonesIdentityAndOneLogoutRemovesOne) {
     users.push_back(makeUser("erin", "pw", true));
     users.push_back(makeUser("fay", "pw2", true));
-    for (int i = 0; i < 2; ++i) {
-        ParsedRequest loginRequest = withLogin(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie), "erin", "pw");
-        login(loginRequest);
-    }
-    ParsedRequest other = withLogin(phoneRequest("gw.op.net", "cookie2", KeySource::Cookie), "fay", "pw2");
+    const auto logIn = [this](const std::string& host, const std::string& key, int32_t source) {
+        ParsedRequest request = withLogin(phoneRequest(host, key, source), "erin", "pw");
+        login(request);
+        ASSERT_EQ(request.User, &users[0]);
+    };
+    logIn("gw1.operator.net", "cookie1", KeySource::Cookie);
+    logIn("gw1.operator.net", "cookie1", KeySource::Cookie);
+    ASSERT_EQ(users[0].Identities.size(), 1u);
+    // Another host, another key or another kind of key is another identity.
+    logIn("gw2.operator.net", "cookie1", KeySource::Cookie);
+    logIn("gw2.operator.net", "cookie9", KeySource::Cookie);
+    logIn("gw2.operator.net", "cookie9", KeySource::SubscriberNumber);
+    ASSERT_EQ(users[0].Identities.size(), 4u);
+    ParsedRequest other = withLogin(phoneRequest("gw1.operator.net", "cookie2", KeySource::Cookie), "fay", "pw2");
     login(other);
-    ASSERT_EQ(users[0].Identities.size(), 2u);
 
-    ParsedRequest logout = phoneRequest("gw.op.net", "cookie1", KeySource::Cookie);
+    // Both identities of cookie1 recognise it; a logout forgets one at a time.
+    ParsedRequest logout = phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie);
     recognise(logout, directory());
     ASSERT_EQ(logout.User, &users[0]);
     forgetIdentity(logout);
-    EXPECT_EQ(users[0].Identities.size(), 1u);
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie)), &users[0]);
+    EXPECT_EQ(users[0].Identities.size(), 3u);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie)), &users[0]);
 
     forgetIdentity(logout);
-    EXPECT_TRUE(users[0].Identities.empty());
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie)), nullptr);
+    EXPECT_EQ(users[0].Identities.size(), 2u);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie)), nullptr);
     forgetIdentity(logout);  // nothing left to forget
+    EXPECT_EQ(users[0].Identities.size(), 2u);
     EXPECT_EQ(users[1].Identities.size(), 1u);
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie2", KeySource::Cookie)), &users[1]);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie2", KeySource::Cookie)), &users[1]);
+}
+
+TEST_F(Sessions, AUserKeepsTheIdentitiesOfTheNewestLogins) {
+    users.push_back(makeUser("erin", "pw", true));
+    // An earlier run left duplicates; logging in again replaces them all.
+    users[0].Identities.push_back({"gw.op.net", "", "", KeySource::Cookie, identityDigest("key-0", kAgent)});
+    users[0].Identities.push_back({"gw.op.net", "", "", KeySource::Cookie, identityDigest("key-0", kAgent)});
+    const auto logIn = [this](int key) {
+        ParsedRequest request = withLogin(phoneRequest("gw.op.net", "key-" + std::to_string(key), KeySource::Cookie),
+                                          "erin", "pw");
+        login(request);
+    };
+    const auto keysKept = [this] {
+        std::vector<std::string> kept;
+        for (const UidRecord& identity : users[0].Identities) {
+            for (int key = 0; key < 50; ++key) {
+                if (identity.Digest == identityDigest("key-" + std::to_string(key), kAgent)) kept.push_back(std::to_string(key));
+            }
+        }
+        return kept;
+    };
+    for (int key = 0; key < 40; ++key) logIn(key);
+    ASSERT_EQ(users[0].Identities.size(), kMaxIdentitiesPerUser);
+    std::vector<std::string> expected;
+    for (int key = 8; key < 40; ++key) expected.push_back(std::to_string(key));
+    EXPECT_EQ(keysKept(), expected);
+
+    // The oldest logs in again and becomes the newest; the next oldest goes.
+    logIn(8);
+    logIn(40);
+    expected.erase(expected.begin(), expected.begin() + 2);
+    expected.push_back("8");
+    expected.push_back("40");
+    EXPECT_EQ(keysKept(), expected);
+    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "key-9", KeySource::Cookie)), nullptr);
+    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "key-8", KeySource::Cookie)), &users[0]);
+
+    // The single user is held to the same bound.
+    singleUserMode = true;
+    for (int i = 0; i < 40; ++i) {
+        ParsedRequest request = phoneRequest("gw.op.net", "s" + std::to_string(i), KeySource::SessionField, "s" + std::to_string(i));
+        request.Fields = {{"Password", "pin"}};
+        login(request);
+        ASSERT_EQ(request.User, &single);
+    }
+    EXPECT_EQ(single.Identities.size(), kMaxIdentitiesPerUser);
 }
 
 TEST_F(Sessions, AUserWithoutAutoLoginFromACookieGetsAFreshSessionIdAndCanLogOut) {
