@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
+#include "server/peer_address.h"
 #include "server/sha1_hex.h"
 
 namespace corvane {
@@ -171,6 +173,16 @@ void logInAs(UserRecord& user, ParsedRequest& request) {
 }  // namespace
 
 bool hostsMatch(std::string_view storedHost, std::string_view peerHost) {
+    // The trailing parts of a host name name its network, but those of an
+    // address name the host within a network: addresses are compared by
+    // their leading bits instead.
+    if (const std::optional<PeerAddress> peer = readPeerAddress(peerHost)) {
+        const std::optional<PeerAddress> stored = readPeerAddress(storedHost);
+        return stored && sameNetwork(*stored, *peer);
+    }
+    // No host name holds a colon: this is an IPv6 form we cannot read (a zone,
+    // brackets), whose one dotted part must not match every stored host.
+    if (peerHost.find(':') != std::string_view::npos) return false;
     const std::vector<std::string_view> stored = splitAtDots(storedHost);
     const std::vector<std::string_view> peer = splitAtDots(peerHost);
     if (peer.size() == 1) return true;

@@ -34,9 +34,13 @@ inline constexpr int32_t kSingleUserSecurity = 268435455;
 inline constexpr std::size_t kMaxIdentitiesPerUser = 32;
 
 // Whether a remembered host and the peer host of a request lie in the same
-// network: split at every "." (empty parts count); a one-part peer always
-// matches; otherwise the last two parts must be equal, or the last three when
-// the peer's second-to-last part has at most two characters. Case matters.
+// network. A peer that is a numeric address matches a stored address of the
+// same network: the same /24 for IPv4, the same /64 for IPv6, an IPv4-mapped
+// IPv6 address counting as the IPv4 address it maps; an IPv6 text that cannot
+// be read matches nothing. Host names are split at every "." (empty parts
+// count); a one-part peer always matches; otherwise the last two parts must be
+// equal, or the last three when the peer's second-to-last part has at most two
+// characters. Case matters.
 bool hostsMatch(std::string_view storedHost, std::string_view peerHost);
 
 // Sets request.User to the first user with an identity matching the request,

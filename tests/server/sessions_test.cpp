@@ -96,6 +96,38 @@ TEST(HostsMatch, ComparesTheNetworkPartOfTheHostNames) {
     }
 }
 
+TEST(HostsMatch, ComparesAddressesByTheirNetwork) {
+    const struct {
+        const char* stored;
+        const char* peer;
+        bool match;
+    } cases[] = {
+        {"127.50.100.3", "127.50.100.3", true},
+        {"127.50.100.3", "127.50.100.77", true},  // another gateway of the same /24
+        {"127.50.100.3", "127.99.100.3", false},  // the same host number in another network
+        {"10.1.2.3", "11.1.2.3", false},
+        {"10.0.0.5", "10.0.1.5", false},
+        {"gw.100.3", "127.99.100.3", false},      // an address peer matches addresses only
+        {"::ffff:127.50.100.3", "127.50.100.9", true},  // mapped addresses are their IPv4 address
+        {"127.50.100.3", "::ffff:127.50.100.9", true},
+        {"127.50.100.3", "::ffff:127.99.100.3", false},
+        {"2001:db8:1:2::10", "2001:db8:1:2:abcd::1", true},  // the same /64
+        {"2001:db8:1:2::10", "2001:0DB8:0001:0002:0:0:0:10", true},
+        {"2001:db8:1:2::10", "2001:db8:1:3::10", false},
+        {"::1", "::1", true},
+        {"127.0.0.1", "::1", false},              // an IPv6 peer is no wildcard
+        {"gw.operator.net", "::1", false},
+        {"", "::1", false},
+        {"::ffff:127.0.0.1", "::1", false},
+        {"fe80::1", "fe80::1%eth0", false},       // an IPv6 form that cannot be read matches nothing
+        {"2001:db8::1", "[2001:db8::1]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.peer);
+        EXPECT_EQ(hostsMatch(c.stored, c.peer), c.match);
+    }
+}
+
 TEST_F(Sessions, ANameInCapitalsLogsInAndThePasswordIsLowerCased) {
     users.push_back(makeUser("alice", "secret", true));
     ParsedRequest request = withLogin(phoneRequest("gw.op.net", "k2", KeySource::Cookie), "ALICE", "SeCrEt");
