@@ -56,6 +56,8 @@ public:
           users_{context.Users, context.SingleUser, singleUserMode()} {}
 
     std::string answer() {
+        // Refused before recognition digests the agent with the key.
+        if (request_.UserAgent.size() > kMaxUserAgentBytes) return badRequestAnswer("User-Agent too long");
         recognise(request_, users_);
         if (!acceptsWml(request_)) return noWmlPage();
         return request_.User == nullptr ? forVisitor() : forUser();

@@ -33,6 +33,12 @@ inline constexpr int32_t kSingleUserSecurity = 268435455;
 // saved, so a flood of logins must grow neither without end.
 inline constexpr std::size_t kMaxIdentitiesPerUser = 32;
 
+// The longest User-Agent value the request cycle accepts. Recognition digests
+// it with the key on every request; phones and gateways send a few hundred
+// bytes at most, and a request with a longer one is refused before
+// recognition, so that a visitor cannot make requests cost more.
+inline constexpr std::size_t kMaxUserAgentBytes = 1024;
+
 // Whether a remembered host and the peer host of a request lie in the same
 // network. A peer that is a numeric address matches a stored address of the
 // same network: the same /24 for IPv4, the same /64 for IPv6, an IPv4-mapped
