@@ -1,6 +1,6 @@
 #pragma once
 // Numeric peer addresses as connection plug-ins report them: the network a
-// remembered phone came from.
+// remembered phone came from, and the gateways whose subscriber numbers count.
 
 #include <array>
 #include <cstddef>
@@ -24,5 +24,11 @@ std::optional<PeerAddress> readPeerAddress(std::string_view text);
 // gateway pool) and the same /64 for IPv6 (one site's subnet). An IPv4 and an
 // IPv6 address never do.
 bool sameNetwork(const PeerAddress& a, const PeerAddress& b);
+
+// Whether the peer may set the subscriber number. gateways is the "Trusted
+// gateways" text: addresses separated by blanks or commas. An empty list
+// trusts every peer; otherwise only a peer whose address equals a listed one
+// (texts that are not addresses match nobody).
+bool trustedGateway(std::string_view gateways, std::string_view peerHost);
 
 }  // namespace corvane

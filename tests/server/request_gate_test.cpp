@@ -1,5 +1,5 @@
 // What the request cycle checks before it recognises anybody: the length of
-// the user agent.
+// the user agent, and which peers may name a subscriber number.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,23 @@ TEST_F(RequestGate, AUserAgentOverTheLimitIsRefusedBeforeRecognition) {
     const std::string served = answer(std::string(kMaxUserAgentBytes, 'a'), "", "10.0.0.9");
     EXPECT_EQ(served.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << served;
     EXPECT_EQ(single.Security, kSingleUserSecurity);
+}
+
+TEST_F(RequestGate, TrustedGatewaysDecideWhoseSubscriberNumberCounts) {
+    // A login deck carries a session id of its own only for a phone that
+    // sent no subscriber number, or one that does not count.
+    const auto hasOwnSession = [](const std::string& deck) { return deck.find("Set-Cookie: ID10=") != std::string::npos; };
+    const std::string subscriber = "x-up-subno: 4915550001\r\n";
+    EXPECT_FALSE(hasOwnSession(answer("Phone/1.0", subscriber, "10.0.0.9")));
+
+    program.setText("Trusted gateways", "10.0.0.7, 2001:db8::7");
+    EXPECT_FALSE(hasOwnSession(answer("Phone/1.0", subscriber, "10.0.0.7")));
+    EXPECT_FALSE(hasOwnSession(answer("Phone/1.0", subscriber, "2001:db8:0::7")));
+    EXPECT_TRUE(hasOwnSession(answer("Phone/1.0", subscriber, "10.0.0.9")));
+    EXPECT_TRUE(hasOwnSession(answer("Phone/1.0", "", "10.0.0.7")));
+
+    program.setText("Trusted gateways", " ");
+    EXPECT_FALSE(hasOwnSession(answer("Phone/1.0", subscriber, "10.0.0.9")));
 }
 
 }  // namespace
