@@ -135,4 +135,11 @@ std::string noWmlPage() {
            "\">Corvane Beta 2</a></p></html>";
 }
 
+std::string badRequestAnswer(std::string_view reason) {
+    std::string body(reason);
+    body += "\r\n";
+    return "HTTP/1.0 400 Bad Request\r\nConnection: close\r\nContent-type: text/plain\r\nContent-length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 }  // namespace corvane

@@ -39,4 +39,8 @@ std::string redirectAnswer(std::string_view target, const ConnectionRecord& conn
 // The fixed answer for browsers that cannot show WML.
 std::string noWmlPage();
 
+// "HTTP/1.0 400 Bad Request" with the reason as a short plain-text body, for
+// a request the server will not handle at all.
+std::string badRequestAnswer(std::string_view reason);
+
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "server/login_deck.h"
 #include "server/main_menu.h"
 #include "server/option_pages.h"
+#include "server/peer_address.h"
 #include "server/request_parser.h"
 #include "server/sessions.h"
 #include "server/url_coding.h"
@@ -56,6 +57,8 @@ public:
           users_{context.Users, context.SingleUser, singleUserMode()} {}
 
     std::string answer() {
+        // Refused before recognition digests the agent with the key.
+        if (request_.UserAgent.size() > kMaxUserAgentBytes) return badRequestAnswer("User-Agent too long");
         recognise(request_, users_);
         if (!acceptsWml(request_)) return noWmlPage();
         return request_.User == nullptr ? forVisitor() : forUser();
@@ -170,6 +173,15 @@ private:
     bool loggedOut_ = false;  // event 5 is written once the answer has gone out
 };
 
+// The subscriber number counts only from the gateways listed in "Trusted
+// gateways", when the list holds any.
+ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view text,
+                                const ConnectionRecord& connection) {
+    const std::string_view peerHost = connection.peerHost != nullptr ? connection.peerHost : "";
+    const bool trusted = trustedGateway(context.ProgramGroup->lookup("Trusted gateways").Text, peerHost);
+    return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
+}
+
 }  // namespace
 
 void onConnectionAccepted(ConnectionRecord* connection) {
@@ -179,7 +191,7 @@ void onConnectionAccepted(ConnectionRecord* connection) {
 
 std::string answerRequest(const ServerContext& context, const std::string& requestText,
                           const ConnectionRecord& connection) {
-    ParsedRequest request = parseRequest(requestText, connection.peerHost != nullptr ? connection.peerHost : "");
+    ParsedRequest request = parsePhoneRequest(context, requestText, connection);
     Dispatcher dispatcher(context, request, connection);
     std::string answer = dispatcher.answer();
     dispatcher.afterSend();
@@ -197,7 +209,7 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     state->Text.append(bytes, strnlen(bytes, count));
     if (state->Text.find("\r\n\r\n") == std::string::npos && state->Text.find("\n\n") == std::string::npos) return;
 
-    ParsedRequest request = parseRequest(state->Text, connection->peerHost != nullptr ? connection->peerHost : "");
+    ParsedRequest request = parsePhoneRequest(context, state->Text, *connection);
     Dispatcher dispatcher(context, request, *connection);
     const std::string answer = dispatcher.answer();
     if (context.Connection != nullptr && context.Connection->Send != nullptr) {

@@ -156,7 +156,7 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     return true;
 }
 
-void takeHeaderLine(ParsedRequest& request, std::string_view line) {
+void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNumber subscriberNumber) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon + 1 == line.size()) return;
     const std::string name = lowered(line.substr(0, colon));
@@ -171,6 +171,7 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line) {
     } else if (HeaderList* list = headerList(request, name)) {
         appendListItems(*list, value);
     } else if (name == "x-up-subno") {
+        if (subscriberNumber == SubscriberNumber::Ignored) return;
         request.Presence |= Presence::SubscriberNumber;
         if (request.KeySource < KeySource::SubscriberNumber) {
             request.SessionKey = std::string(value);
@@ -191,7 +192,7 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line) {
 
 }  // namespace
 
-ParsedRequest parseRequest(std::string_view text, std::string_view peerHost) {
+ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber) {
     ParsedRequest request;
     request.PeerHost = std::string(peerHost);
     const std::vector<std::string_view> lines = linesOf(text);
@@ -199,7 +200,7 @@ ParsedRequest parseRequest(std::string_view text, std::string_view peerHost) {
 
     // An empty line does not end the headers: everything up to the last line
     // ending is read.
-    for (std::size_t i = 1; i < lines.size(); ++i) takeHeaderLine(request, lines[i]);
+    for (std::size_t i = 1; i < lines.size(); ++i) takeHeaderLine(request, lines[i], subscriberNumber);
 
     if (request.KeySource == KeySource::None) {
         request.KeySource = KeySource::SessionField;

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
+#include "server/peer_address.h"
 #include "server/sha1_hex.h"
 
 namespace corvane {
@@ -55,29 +57,45 @@ const std::string* lastField(const FormFields& fields, std::string_view name) {
     return value;
 }
 
-// An identity proves nothing when the key it was made from is empty: anyone
-// sending the same user agent would match it.
-bool matchesAutoLogin(const UidRecord& identity, const ParsedRequest& request) {
-    return request.KeySource != KeySource::None && identity.Type == request.KeySource &&
-           !request.SessionKey.empty() && identity.Digest == identityDigest(request.SessionKey, request.UserAgent) &&
+// The identity digests of one request. They do not depend on the identity
+// compared with, so each is made once per request however many identities
+// are remembered.
+struct RequestDigests {
+    explicit RequestDigests(const ParsedRequest& request) {
+        // An identity proves nothing when the key it was made from is empty:
+        // anyone sending the same user agent would match it.
+        if (request.KeySource != KeySource::None && !request.SessionKey.empty()) {
+            Key = identityDigest(request.SessionKey, request.UserAgent);
+        }
+        if (request.SessionValue.empty()) return;
+        SessionValue = request.SessionValue == request.SessionKey && !Key.empty()
+                           ? Key
+                           : identityDigest(request.SessionValue, request.UserAgent);
+    }
+
+    std::string Key;           // of the session key; empty when there is none
+    std::string SessionValue;  // of the Session value; empty when there is none
+};
+
+bool matchesAutoLogin(const UidRecord& identity, const ParsedRequest& request, const RequestDigests& digests) {
+    return !digests.Key.empty() && identity.Type == request.KeySource && identity.Digest == digests.Key &&
            hostsMatch(identity.Host, request.PeerHost);
 }
 
-bool matchesSessionField(const UidRecord& identity, const ParsedRequest& request) {
-    return !request.SessionValue.empty() && identity.Type == KeySource::SessionField &&
-           identity.Digest == identityDigest(request.SessionValue, request.UserAgent) &&
-           hostsMatch(identity.Host, request.PeerHost);
+bool matchesSessionField(const UidRecord& identity, const ParsedRequest& request, const RequestDigests& digests) {
+    return !digests.SessionValue.empty() && identity.Type == KeySource::SessionField &&
+           identity.Digest == digests.SessionValue && hostsMatch(identity.Host, request.PeerHost);
 }
 
 // True when the user was recognised; updates the request as recognition says.
-bool recogniseAs(UserRecord& user, ParsedRequest& request) {
+bool recogniseAs(UserRecord& user, ParsedRequest& request, const RequestDigests& digests) {
     for (const UidRecord& identity : user.Identities) {
         if (user.AutoLogin) {
-            if (matchesAutoLogin(identity, request)) {
+            if (matchesAutoLogin(identity, request, digests)) {
                 request.User = &user;
                 return true;
             }
-        } else if (matchesSessionField(identity, request)) {
+        } else if (matchesSessionField(identity, request, digests)) {
             request.User = &user;
             request.KeySource = KeySource::SessionField;
             // The phone is known by its Session value now, also when it sent
@@ -119,6 +137,19 @@ std::string randomCharacters(std::size_t count) {
     return text;
 }
 
+// The phone that logged in becomes the newest identity; an earlier identity
+// of the same phone is replaced, not kept beside it.
+void remember(std::vector<UidRecord>& identities, UidRecord identity) {
+    std::erase_if(identities, [&identity](const UidRecord& known) {
+        return known.Type == identity.Type && known.Host == identity.Host && known.Digest == identity.Digest;
+    });
+    identities.push_back(std::move(identity));
+    if (identities.size() > kMaxIdentitiesPerUser) {
+        identities.erase(identities.begin(),
+                         identities.end() - static_cast<std::ptrdiff_t>(kMaxIdentitiesPerUser));
+    }
+}
+
 void logInAs(UserRecord& user, ParsedRequest& request) {
     request.User = &user;
     // A user without auto-login is known only by a session id of ours in the
@@ -136,12 +167,22 @@ void logInAs(UserRecord& user, ParsedRequest& request) {
     identity.SessionKey = request.SessionKey;
     identity.Type = request.KeySource;
     identity.Digest = identityDigest(request.SessionKey, request.UserAgent);
-    user.Identities.push_back(std::move(identity));
+    remember(user.Identities, std::move(identity));
 }
 
 }  // namespace
 
 bool hostsMatch(std::string_view storedHost, std::string_view peerHost) {
+    // The trailing parts of a host name name its network, but those of an
+    // address name the host within a network: addresses are compared by
+    // their leading bits instead.
+    if (const std::optional<PeerAddress> peer = readPeerAddress(peerHost)) {
+        const std::optional<PeerAddress> stored = readPeerAddress(storedHost);
+        return stored && sameNetwork(*stored, *peer);
+    }
+    // No host name holds a colon: this is an IPv6 form we cannot read (a zone,
+    // brackets), whose one dotted part must not match every stored host.
+    if (peerHost.find(':') != std::string_view::npos) return false;
     const std::vector<std::string_view> stored = splitAtDots(storedHost);
     const std::vector<std::string_view> peer = splitAtDots(peerHost);
     if (peer.size() == 1) return true;
@@ -155,15 +196,16 @@ bool hostsMatch(std::string_view storedHost, std::string_view peerHost) {
 
 void recognise(ParsedRequest& request, const UserDirectory& users) {
     request.User = nullptr;
+    const RequestDigests digests(request);
     if (users.SingleUserMode) {
         if (users.SingleUser == nullptr) return;
         users.SingleUser->Security = kSingleUserSecurity;
-        recogniseAs(*users.SingleUser, request);
+        recogniseAs(*users.SingleUser, request, digests);
         return;
     }
     if (users.Users == nullptr) return;
     for (UserRecord& user : *users.Users) {
-        if (recogniseAs(user, request)) return;
+        if (recogniseAs(user, request, digests)) return;
     }
 }
 

@@ -3,6 +3,7 @@
 // identities, logging in, making session ids and forgetting an identity on
 // logout.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,10 +27,26 @@ struct UserDirectory {
 // it is checked or logs in.
 inline constexpr int32_t kSingleUserSecurity = 268435455;
 
+// A user is remembered on at most this many phones; a login from one more
+// forgets the phone that logged in longest ago. Every request is compared
+// with every remembered identity, and cookie and subscriber identities are
+// saved, so a flood of logins must grow neither without end.
+inline constexpr std::size_t kMaxIdentitiesPerUser = 32;
+
+// The longest User-Agent value the request cycle accepts. Recognition digests
+// it with the key on every request; phones and gateways send a few hundred
+// bytes at most, and a request with a longer one is refused before
+// recognition, so that a visitor cannot make requests cost more.
+inline constexpr std::size_t kMaxUserAgentBytes = 1024;
+
 // Whether a remembered host and the peer host of a request lie in the same
-// network: split at every "." (empty parts count); a one-part peer always
-// matches; otherwise the last two parts must be equal, or the last three when
-// the peer's second-to-last part has at most two characters. Case matters.
+// network. A peer that is a numeric address matches a stored address of the
+// same network: the same /24 for IPv4, the same /64 for IPv6, an IPv4-mapped
+// IPv6 address counting as the IPv4 address it maps; an IPv6 text that cannot
+// be read matches nothing. Host names are split at every "." (empty parts
+// count); a one-part peer always matches; otherwise the last two parts must be
+// equal, or the last three when the peer's second-to-last part has at most two
+// characters. Case matters.
 bool hostsMatch(std::string_view storedHost, std::string_view peerHost);
 
 // Sets request.User to the first user with an identity matching the request,
@@ -41,7 +58,9 @@ void recognise(ParsedRequest& request, const UserDirectory& users);
 using BadPasswordHook = std::function<void()>;
 
 // A login with the form fields "Username" and "Password". On success sets
-// request.User and appends the phone's identity to that user. Calls
+// request.User and remembers the phone's identity with that user as the
+// newest: it replaces an identity of the same type, host and digest, and the
+// oldest go when there are more than kMaxIdentitiesPerUser. Calls
 // badPassword for every existing user whose password does not match (and for
 // a wrong password in single-user mode).
 void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadPasswordHook& badPassword);

@@ -30,6 +30,38 @@ std::string lower(std::string text) {
     return text;
 }
 
+// A connection to the server on the loopback interface, from source when
+// it is given (an IPv6 source reaches the server at ::1); -1 when it fails.
+int connectFrom(const std::string& source, int port) {
+    sockaddr_storage local{};
+    sockaddr_storage remote{};
+    socklen_t length = sizeof(sockaddr_in);
+    auto& local6 = reinterpret_cast<sockaddr_in6&>(local);
+    auto& remote6 = reinterpret_cast<sockaddr_in6&>(remote);
+    auto& local4 = reinterpret_cast<sockaddr_in&>(local);
+    auto& remote4 = reinterpret_cast<sockaddr_in&>(remote);
+    if (source.find(':') != std::string::npos) {
+        if (inet_pton(AF_INET6, source.c_str(), &local6.sin6_addr) != 1) return -1;
+        local6.sin6_family = remote6.sin6_family = AF_INET6;
+        remote6.sin6_addr = in6addr_loopback;
+        remote6.sin6_port = htons(static_cast<uint16_t>(port));
+        length = sizeof(sockaddr_in6);
+    } else {
+        if (!source.empty() && inet_pton(AF_INET, source.c_str(), &local4.sin_addr) != 1) return -1;
+        local4.sin_family = remote4.sin_family = AF_INET;
+        remote4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        remote4.sin_port = htons(static_cast<uint16_t>(port));
+    }
+    const int fd = socket(remote.ss_family, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    const bool bound = source.empty() || bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0;
+    if (!bound || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string Answer::header(const std::string& name) const {
@@ -145,16 +177,9 @@ int CorvaneProcess::stop() {
     return status;
 }
 
-std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces) const {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return {};
-    }
+std::string CorvaneProcess::exchangeFrom(const std::string& source, const std::vector<std::string>& pieces) const {
+    const int fd = connectFrom(source, port_);
+    if (fd < 0) return {};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
         ::send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);

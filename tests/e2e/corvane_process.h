@@ -41,8 +41,16 @@ public:
 
     // Sends raw request bytes, in the given pieces with a pause between them,
     // and returns everything the server answered before closing.
-    std::string exchange(const std::vector<std::string>& pieces) const;
+    std::string exchange(const std::vector<std::string>& pieces) const { return exchangeFrom("", pieces); }
     Answer request(const std::string& text) const { return parseAnswer(exchange({text})); }
+
+    // The same from a chosen loopback source address ("127.50.100.3", or
+    // "::1" to reach the server over IPv6); empty lets the system choose.
+    // Nothing is sent when the address cannot be bound.
+    std::string exchangeFrom(const std::string& source, const std::vector<std::string>& pieces) const;
+    Answer requestFrom(const std::string& source, const std::string& text) const {
+        return parseAnswer(exchangeFrom(source, {text}));
+    }
 
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).

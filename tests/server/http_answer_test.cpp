@@ -160,5 +160,11 @@ TEST(NoWmlPage, IsAFixedHtmlAnswerWithoutLength) {
     EXPECT_EQ(page.find("Pragma"), std::string::npos);
 }
 
+TEST(BadRequestAnswer, IsA400WithAPlainReasonAndItsLength) {
+    EXPECT_EQ(badRequestAnswer("User-Agent too long"),
+              "HTTP/1.0 400 Bad Request\r\nConnection: close\r\nContent-type: text/plain\r\n"
+              "Content-length: 21\r\n\r\nUser-Agent too long\r\n");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -113,6 +113,24 @@ TEST(RequestParser, PicksTheSessionKeyBySource) {
     }
 }
 
+TEST(RequestParser, AnIgnoredSubscriberNumberCountsAsNotSent) {
+    const std::string line = "GET /?Session=k1 HTTP/1.0\r\n";
+    const KeyCase cases[] = {
+        {"x-up-subno: 4912345\r\n", "k1", KeySource::SessionField, Presence::SessionField},
+        {"x-up-subno: 4912345\r\nCookie: ID10=k2\r\n", "k2", KeySource::Cookie,
+         Presence::SessionField | Presence::Cookie},
+        {"Cookie: ID10=k2\r\nX-Up-Subno: 4912345\r\n", "k2", KeySource::Cookie,
+         Presence::SessionField | Presence::Cookie},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.Headers);
+        const ParsedRequest request = parseRequest(line + c.Headers + "\r\n", "10.0.0.9", SubscriberNumber::Ignored);
+        EXPECT_EQ(request.SessionKey, c.Key);
+        EXPECT_EQ(request.KeySource, c.Source);
+        EXPECT_EQ(request.Presence, c.Presence);
+    }
+}
+
 TEST(RequestParser, WithoutAnyKeyTheSourceIsTheSessionFieldWithAnEmptyKey) {
     const ParsedRequest request = parse("GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(request.KeySource, KeySource::SessionField);

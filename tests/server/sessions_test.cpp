@@ -96,6 +96,38 @@ TEST(HostsMatch, ComparesTheNetworkPartOfTheHostNames) {
     }
 }
 
+TEST(HostsMatch, ComparesAddressesByTheirNetwork) {
+    const struct {
+        const char* stored;
+        const char* peer;
+        bool match;
+    } cases[] = {
+        {"127.50.100.3", "127.50.100.3", true},
+        {"127.50.100.3", "127.50.100.77", true},  // another gateway of the same /24
+        {"127.50.100.3", "127.99.100.3", false},  // the same host number in another network
+        {"10.1.2.3", "11.1.2.3", false},
+        {"10.0.0.5", "10.0.1.5", false},
+        {"gw.100.3", "127.99.100.3", false},      // an address peer matches addresses only
+        {"::ffff:127.50.100.3", "127.50.100.9", true},  // mapped addresses are their IPv4 address
+        {"127.50.100.3", "::ffff:127.50.100.9", true},
+        {"127.50.100.3", "::ffff:127.99.100.3", false},
+        {"2001:db8:1:2::10", "2001:db8:1:2:abcd::1", true},  // the same /64
+        {"2001:db8:1:2::10", "2001:0DB8:0001:0002:0:0:0:10", true},
+        {"2001:db8:1:2::10", "2001:db8:1:3::10", false},
+        {"::1", "::1", true},
+        {"127.0.0.1", "::1", false},              // an IPv6 peer is no wildcard
+        {"gw.operator.net", "::1", false},
+        {"", "::1", false},
+        {"::ffff:127.0.0.1", "::1", false},
+        {"fe80::1", "fe80::1%eth0", false},       // an IPv6 form that cannot be read matches nothing
+        {"2001:db8::1", "[2001:db8::1]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.peer);
+        EXPECT_EQ(hostsMatch(c.stored, c.peer), c.match);
+    }
+}
+
 TEST_F(Sessions, ANameInCapitalsLogsInAndThePasswordIsLowerCased) {
     users.push_back(makeUser("alice", "secret", true));
     ParsedRequest request = withLogin(phoneRequest("gw.op.net", "k2", KeySource::Cookie), "ALICE", "SeCrEt");
@@ -209,30 +241,86 @@ TEST_F(Sessions, AnIdentityIsRecognisedOnlyByTheKindOfKeyItWasMadeFrom) {
     EXPECT_EQ(recognised(phoneRequest("gw.op.net", "4915550002", KeySource::SubscriberNumber)), nullptr);
 }
 
-TEST_F(Sessions, TwoLoginsLeaveTwoIdentitiesAndOneLogoutRemovesOne) {
+TEST_F(Sessions, ALoginAgainReplacesThePhonesIdentityAndOneLogoutRemovesOne) {
     users.push_back(makeUser("erin", "pw", true));
     users.push_back(makeUser("fay", "pw2", true));
-    for (int i = 0; i < 2; ++i) {
-        ParsedRequest loginRequest = withLogin(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie), "erin", "pw");
-        login(loginRequest);
-    }
-    ParsedRequest other = withLogin(phoneRequest("gw.op.net", "cookie2", KeySource::Cookie), "fay", "pw2");
+    const auto logIn = [this](const std::string& host, const std::string& key, int32_t source) {
+        ParsedRequest request = withLogin(phoneRequest(host, key, source), "erin", "pw");
+        login(request);
+        ASSERT_EQ(request.User, &users[0]);
+    };
+    logIn("gw1.operator.net", "cookie1", KeySource::Cookie);
+    logIn("gw1.operator.net", "cookie1", KeySource::Cookie);
+    ASSERT_EQ(users[0].Identities.size(), 1u);
+    // Another host, another key or another kind of key is another identity.
+    logIn("gw2.operator.net", "cookie1", KeySource::Cookie);
+    logIn("gw2.operator.net", "cookie9", KeySource::Cookie);
+    logIn("gw2.operator.net", "cookie9", KeySource::SubscriberNumber);
+    ASSERT_EQ(users[0].Identities.size(), 4u);
+    ParsedRequest other = withLogin(phoneRequest("gw1.operator.net", "cookie2", KeySource::Cookie), "fay", "pw2");
     login(other);
-    ASSERT_EQ(users[0].Identities.size(), 2u);
 
-    ParsedRequest logout = phoneRequest("gw.op.net", "cookie1", KeySource::Cookie);
+    // Both identities of cookie1 recognise it; a logout forgets one at a time.
+    ParsedRequest logout = phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie);
     recognise(logout, directory());
     ASSERT_EQ(logout.User, &users[0]);
     forgetIdentity(logout);
-    EXPECT_EQ(users[0].Identities.size(), 1u);
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie)), &users[0]);
+    EXPECT_EQ(users[0].Identities.size(), 3u);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie)), &users[0]);
 
     forgetIdentity(logout);
-    EXPECT_TRUE(users[0].Identities.empty());
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie1", KeySource::Cookie)), nullptr);
+    EXPECT_EQ(users[0].Identities.size(), 2u);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie1", KeySource::Cookie)), nullptr);
     forgetIdentity(logout);  // nothing left to forget
+    EXPECT_EQ(users[0].Identities.size(), 2u);
     EXPECT_EQ(users[1].Identities.size(), 1u);
-    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "cookie2", KeySource::Cookie)), &users[1]);
+    EXPECT_EQ(recognised(phoneRequest("gw.operator.net", "cookie2", KeySource::Cookie)), &users[1]);
+}
+
+TEST_F(Sessions, AUserKeepsTheIdentitiesOfTheNewestLogins) {
+    users.push_back(makeUser("erin", "pw", true));
+    // An earlier run left duplicates; logging in again replaces them all.
+    users[0].Identities.push_back({"gw.op.net", "", "", KeySource::Cookie, identityDigest("key-0", kAgent)});
+    users[0].Identities.push_back({"gw.op.net", "", "", KeySource::Cookie, identityDigest("key-0", kAgent)});
+    const auto logIn = [this](int key) {
+        ParsedRequest request = withLogin(phoneRequest("gw.op.net", "key-" + std::to_string(key), KeySource::Cookie),
+                                          "erin", "pw");
+        login(request);
+    };
+    const auto keysKept = [this] {
+        std::vector<std::string> kept;
+        for (const UidRecord& identity : users[0].Identities) {
+            for (int key = 0; key < 50; ++key) {
+                if (identity.Digest == identityDigest("key-" + std::to_string(key), kAgent)) kept.push_back(std::to_string(key));
+            }
+        }
+        return kept;
+    };
+    for (int key = 0; key < 40; ++key) logIn(key);
+    ASSERT_EQ(users[0].Identities.size(), kMaxIdentitiesPerUser);
+    std::vector<std::string> expected;
+    for (int key = 8; key < 40; ++key) expected.push_back(std::to_string(key));
+    EXPECT_EQ(keysKept(), expected);
+
+    // The oldest logs in again and becomes the newest; the next oldest goes.
+    logIn(8);
+    logIn(40);
+    expected.erase(expected.begin(), expected.begin() + 2);
+    expected.push_back("8");
+    expected.push_back("40");
+    EXPECT_EQ(keysKept(), expected);
+    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "key-9", KeySource::Cookie)), nullptr);
+    EXPECT_EQ(recognised(phoneRequest("gw.op.net", "key-8", KeySource::Cookie)), &users[0]);
+
+    // The single user is held to the same bound.
+    singleUserMode = true;
+    for (int i = 0; i < 40; ++i) {
+        ParsedRequest request = phoneRequest("gw.op.net", "s" + std::to_string(i), KeySource::SessionField, "s" + std::to_string(i));
+        request.Fields = {{"Password", "pin"}};
+        login(request);
+        ASSERT_EQ(request.User, &single);
+    }
+    EXPECT_EQ(single.Identities.size(), kMaxIdentitiesPerUser);
 }
 
 TEST_F(Sessions, AUserWithoutAutoLoginFromACookieGetsAFreshSessionIdAndCanLogOut) {
