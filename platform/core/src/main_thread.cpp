@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/message_loop.h"
-#include "platform/window.h"
+#include "platform/window_registry.h"
 #include "thread_queue.h"
 
 namespace platform {

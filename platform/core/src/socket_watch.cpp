@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "platform/socket_watch.h"
-#include "platform/window.h"
+#include "platform/window_registry.h"
 #include "thread_queue.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
 #pragma once
 // The per-thread message queue behind sendMessage, postMessage, timers and
-// the message loops. Internal to the layer.
+// the message loops. Internal to the message core; the library's other parts
+// use what core_internal.h offers.
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core_internal.h"
 #include "platform/message_types.h"
 
 class QObject;
@@ -81,13 +83,11 @@ void waitForWork(ThreadQueue& queue, const Clock::time_point* deadline);
 void endCurrentThreadQueue();
 
 // Window registry hooks (window_registry.cpp).
-LRESULT callWindowProcedure(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::shared_ptr<ThreadQueue> windowOwner(Hwnd hwnd);
 void releaseThreadWindows(const ThreadQueue& queue);
 
 // Main-thread hooks (main_thread.cpp, socket_watch.cpp).
 void postQtWake(QObject* target);
-bool isMainThread();
 bool setMainThreadTimer(Hwnd hwnd, TimerId id, unsigned intervalMs);
 bool killMainThreadTimer(Hwnd hwnd, TimerId id);
 void releaseMainThreadResources(Hwnd hwnd);
@@ -95,18 +95,7 @@ void releaseSocketWatches(Hwnd hwnd);
 int runMainThreadLoop(ThreadQueue& queue);
 bool processMainThreadUntil(const std::function<bool()>& predicate, int timeoutMs);
 
-// Hooks of the GUI half, set when it is linked in and a GUI exists: the
-// message core knows nothing of widgets itself.
-struct GuiHooks {
-    // Offers a queued message to PreTranslateMessage of its target and
-    // parents; true swallows it.
-    bool (*preTranslate)(Msg& message) = nullptr;
-    // DestroyWindow of a widget-backed window: after its WM_DESTROY, its
-    // children and owned windows are destroyed; then the widget goes.
-    void (*destroyDescendants)(Hwnd hwnd) = nullptr;
-    // The window is leaving the registry (destroyed, or its object deleted).
-    void (*release)(Hwnd hwnd) = nullptr;
-};
-GuiHooks& guiHooks();
+// The hooks the GUI half installed (core_internal.h); all empty until then.
+const GuiHooks& guiHooks();
 
 }  // namespace platform::detail

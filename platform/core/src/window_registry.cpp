@@ -2,7 +2,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/window_registry.h"
 #include "thread_queue.h"
 
 namespace platform {
@@ -142,10 +142,16 @@ Window* windowFromHandle(Hwnd hwnd) { return ownWindow(hwnd); }
 
 namespace detail {
 
-GuiHooks& guiHooks() {
+namespace {
+GuiHooks& installedGuiHooks() {
     static GuiHooks hooks;
     return hooks;
 }
+}  // namespace
+
+const GuiHooks& guiHooks() { return installedGuiHooks(); }
+
+void setGuiHooks(const GuiHooks& hooks) { installedGuiHooks() = hooks; }
 
 LRESULT callWindowProcedure(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = ownWindow(hwnd);

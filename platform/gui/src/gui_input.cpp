@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/src/core_internal.h"
 #include "gui_state.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
-#include "thread_queue.h"
 
 namespace platform {
 
@@ -206,7 +206,7 @@ void forgetInputState(Hwnd hwnd) {
 }
 
 bool deliverInput(Msg message) {
-    if (guiHooks().preTranslate != nullptr && guiHooks().preTranslate(message)) return false;
+    if (preTranslate(message)) return false;
     callWindowProcedure(message.hwnd, message.message, message.wParam, message.lParam);
     return true;
 }

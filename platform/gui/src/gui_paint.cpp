@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "core/src/core_internal.h"
 #include "device_context.h"
 #include "gui_state.h"
 #include "platform/gui.h"
-#include "thread_queue.h"
 
 namespace platform {
 

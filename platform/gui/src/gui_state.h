@@ -59,7 +59,11 @@ std::vector<Hwnd> topLevelZOrder();
 // Creates the widget of a window object (Window::create(params)); registered
 // tells whether the object got a handle at all.
 Hwnd createWidgetWindow(Window& window, const WindowSpec& params, bool* registered);
+// Installs the GUI half's hooks into the message core (core_internal.h).
 void installGuiHooks();
+// Offers a message to PreTranslateMessage of its target, then of its
+// parents up to the top-level window; true when one swallowed it.
+bool preTranslate(Msg& message);
 void raiseTopLevel(Hwnd hwnd);
 // Activates the next visible top-level window after hwnd was hidden or minimized.
 void activateNext(Hwnd hwnd);

@@ -12,10 +12,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/src/core_internal.h"
 #include "gui_state.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
-#include "thread_queue.h"
 
 namespace platform {
 
@@ -206,19 +206,23 @@ Hwnd createWidgetWindow(Window& window, const WindowSpec& params, bool* register
 
 void onGeometryChange(WidgetState& state) { sendSizeAndMove(state); }
 
+bool preTranslate(Msg& message) {
+    for (Hwnd hwnd = message.hwnd; hwnd != 0;) {
+        WidgetState* state = widgetState(hwnd);
+        Window* window = windowFromHandle(hwnd);
+        if (window != nullptr && window->PreTranslateMessage(message)) return true;
+        if (state == nullptr || isTopLevel(*state)) break;
+        hwnd = state->parent;
+    }
+    return false;
+}
+
 void installGuiHooks() {
-    guiHooks().destroyDescendants = &destroyDescendants;
-    guiHooks().release = &release;
-    guiHooks().preTranslate = [](Msg& message) {
-        for (Hwnd hwnd = message.hwnd; hwnd != 0;) {
-            WidgetState* state = widgetState(hwnd);
-            Window* window = windowFromHandle(hwnd);
-            if (window != nullptr && window->PreTranslateMessage(message)) return true;
-            if (state == nullptr || isTopLevel(*state)) break;
-            hwnd = state->parent;
-        }
-        return false;
-    };
+    GuiHooks hooks;
+    hooks.preTranslate = &preTranslate;
+    hooks.destroyDescendants = &destroyDescendants;
+    hooks.release = &release;
+    setGuiHooks(hooks);
 }
 
 }  // namespace detail

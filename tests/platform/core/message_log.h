@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/messaging.h"
-#include "platform/window.h"
+#include "platform/window_registry.h"
 
 namespace platform::testing {
 

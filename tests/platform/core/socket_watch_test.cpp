@@ -12,7 +12,7 @@
 #include "platform/message_loop.h"
 #include "platform/socket_watch.h"
 #include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/window_registry.h"
 #include "worker_window.h"
 
 namespace platform {

@@ -3,32 +3,21 @@
 // belongs to the thread that created it, as on Windows. A window made with
 // create() is message-only (invisible); create(WindowSpec) makes the same
 // kind of window backed by a widget on the screen (main thread only).
+//
+// The widget-backed half belongs to the GUI half (platform/gui/): WindowSpec
+// is defined in platform/window.h, the header programs include, and
+// create(WindowSpec) and defaultProc, members of the one window object and so
+// declared here, are defined there too (gui_windows.cpp). The message core
+// itself never makes or asks a widget.
 
 #include <functional>
-#include <string>
 
-#include "platform/gui_types.h"
 #include "platform/message_types.h"
 
 namespace platform {
 
-// The arguments of CreateWindowEx for a widget-backed window. A child window
-// (WS_CHILD) is placed in its parent's client coordinates; any other window
-// is top-level, placed in screen coordinates, and parent names its owner.
-struct WindowSpec {
-    DWORD exStyle = 0;
-    std::string text;
-    DWORD style = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    Hwnd parent = 0;
-    int id = 0;
-    // The window class's styles; CS_DBLCLKS makes a second fast click a
-    // double-click message instead of a second button-down.
-    DWORD classStyle = 0;
-};
+// The arguments of CreateWindowEx for a widget-backed window (platform/window.h).
+struct WindowSpec;
 
 // A window object: derive from it and handle messages (a window procedure).
 // Its messages are always handled on the thread that called create().
