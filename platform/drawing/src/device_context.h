@@ -1,7 +1,9 @@
 #pragma once
 // The seam between windows and the drawing API: every window paints into a
 // backing image, and the window layer hands out contexts that draw onto it
-// (BeginPaint, GetDC). Internal to the platform library.
+// (BeginPaint, GetDC). Internal to the platform library: it lives with the
+// drawing API, which implements it, and the GUI half's painting includes it
+// as "drawing/src/device_context.h"; the drawing tests draw through it too.
 
 #include <QImage>
 

@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "core/src/core_internal.h"
-#include "device_context.h"
+#include "drawing/src/device_context.h"
 #include "gui_state.h"
 #include "platform/gui.h"
 

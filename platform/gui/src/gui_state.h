@@ -1,6 +1,9 @@
 #pragma once
 // What the GUI half keeps per widget-backed window, and the input machinery
 // shared by its source files. Internal to the layer; main thread only.
+// Outside platform/gui/ only findWindow's local search reads it
+// (remote/src/find_window.cpp, for the top-level windows and their widgets),
+// including it as "gui/src/gui_state.h".
 
 #include <QImage>
 #include <QPointer>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "find_window_remote.h"
-#include "gui_state.h"
+#include "gui/src/gui_state.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
 #include "platform/window.h"

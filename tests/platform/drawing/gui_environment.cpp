@@ -20,7 +20,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[20] = "platform_draw_tests";
+    char name_[24] = "platform_drawing_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QGuiApplication> application_;
 };
