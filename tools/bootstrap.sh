@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3
   fonts-liberation dbus
+  xvfb xdotool
 )
 
 missing=()
