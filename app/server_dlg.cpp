@@ -4,6 +4,8 @@
 
 #include "app/skin/gradient_fill.h"
 #include "platform/autostart.h"
+#include "platform/common_dialogs.h"
+#include "platform/gui.h"
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
 #include "platform/program_folder.h"
@@ -34,13 +36,18 @@ bool CServerDlg::OnInitDialog() {
         graphics_.use(plugins_.Graphics[static_cast<std::size_t>(plugins_.ActiveGraphics)].get());
     }
 
-    std::optional<std::vector<PreferenceGroup>> groups = loadSettings(settingsHost());
-    if (!groups) {
+    if (const int removed = removeInterruptedSaves(programFolder_); removed > 0) {
+        std::cerr << "Corvane: removed " << removed << " temporary file" << (removed == 1 ? "" : "s")
+                  << " that interrupted saves had left beside " << kSettingsFileName << "\n";
+    }
+    std::optional<LoadedSettings> loaded = loadSettings(settingsHost());
+    if (!loaded) {
         // The Options dialog opens on a first start at the desktop; headless
         // the program goes on with its defaults.
         std::cerr << "Corvane: no " << kSettingsFileName << " in " << programFolder_ << "; starting with defaults\n";
     } else {
-        applyLoadedGroups(*groups);
+        if (loaded->Damage) reportDamagedSettings(*loaded->Damage);
+        applyLoadedGroups(loaded->Groups);
     }
     mirrorAutostart();
     for (auto& menu : plugins_.Menus) sortOptions(*menu);
@@ -66,6 +73,41 @@ void CServerDlg::applyLoadedGroups(std::vector<PreferenceGroup>& groups) {
     }
 }
 
+void CServerDlg::reportDamagedSettings(const SettingsDamage& damage) {
+    settingsDamage_ = damage;
+    std::string copy;
+    if (damage.CopyExisted) {
+        copy = "; its copy from an earlier start is kept as " + damage.CopyPath;
+    } else if (!damage.CopyPath.empty()) {
+        copy = "; a copy is kept as " + damage.CopyPath;
+    } else if (!damage.CopyError.empty()) {
+        copy = "; no copy could be made (" + damage.CopyError + ")";
+    }
+    std::cerr << "Corvane: " << settingsFilePath(programFolder_)
+              << " did not load completely: " << describeDamage(damage) << copy << "; starting with "
+              << (damage.Line == 0 ? "defaults" : "what loaded before that line")
+              << ", and this run leaves the file as it is\n";
+    // At a desktop the user may never see the terminal.
+    if (platform::onScreen()) platform::postMessage(hwnd(), WM_SETTINGS_DAMAGED, 0, 0);
+}
+
+void CServerDlg::showSettingsDamage() {
+    if (!settingsDamage_) return;
+    const SettingsDamage& damage = *settingsDamage_;
+    std::string text = "The settings file did not load completely:\n\n" + settingsFilePath(programFolder_) + "\n" +
+                       describeDamage(damage) + "\n\n";
+    if (!damage.CopyPath.empty()) {
+        text += "A copy of it is kept as " + damage.CopyPath + ".\n\n";
+    } else if (!damage.CopyError.empty()) {
+        text += "No copy of it could be made (" + damage.CopyError + ").\n\n";
+    }
+    text += std::string("Corvane runs with ") +
+            (damage.Line == 0 ? "its defaults" : "what loaded before that line") +
+            " and does not write the file while it runs, so nothing in it is lost. "
+            "Repair or remove the file, then start Corvane again.";
+    platform::messageBox(hwnd(), text, "", platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 void CServerDlg::mirrorAutostart() {
     programGroup_.setBool("Autorun", platform::readAutostart(kAutostartEntryName).has_value());
 }
@@ -84,6 +126,9 @@ platform::LRESULT CServerDlg::handleMessage(platform::UINT message, platform::WP
             return 0;
         case WM_CONN_DATA:
             onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
+            return 0;
+        case WM_SETTINGS_DAMAGED:
+            showSettingsDamage();
             return 0;
         case platform::WM_CLOSE:
             // Closing ends the program; it never just hides the window.
@@ -110,14 +155,28 @@ void CServerDlg::toggleServer() {
         std::cerr << "Corvane: server stopped\n";
         return;
     }
-    const Preference* port = programGroup_.find("Port");
-    const int32_t number = port != nullptr ? port->Integer : kDefaultPort;
+    const int32_t number = listeningPort();
     if (connection == nullptr) {
         std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
         return;
     }
     // The server counts as active only once the plug-in reports that it listens.
     listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
+}
+
+int32_t CServerDlg::listeningPort() const {
+    const Preference* port = programGroup_.find("Port");
+    if (port == nullptr) return kDefaultPort;
+    if (port->Type == PreferenceType::Integer && port->Integer >= 1 && port->Integer <= 65535) return port->Integer;
+    // Port 0 would let the system pick any port, and the plug-in refuses
+    // what is no port at all; neither is what the user meant. The stored
+    // value stays as it is.
+    const std::string stored = port->Type == PreferenceType::Integer ? "reads as " + std::to_string(port->Integer)
+                               : port->Type == PreferenceType::Text  ? "is \"" + port->Text + "\""
+                                                                     : "is of type " + std::to_string(port->Type);
+    std::cerr << "Corvane: the stored Port " << stored << ", which is not a port number (1 to 65535); using port "
+              << kDefaultPort << "\n";
+    return kDefaultPort;
 }
 
 void CServerDlg::onListenState(const ConnectionRecord& listener) {
@@ -136,12 +195,20 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
     std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
 }
 
-bool CServerDlg::saveSettings() { return corvane::saveSettings(settingsHost()); }
+bool CServerDlg::saveSettings() {
+    if (settingsDamage_) return false;
+    return corvane::saveSettings(settingsHost());
+}
 
 void CServerDlg::shutDown() {
     if (shutDownDone_ || programFolder_.empty()) return;
     shutDownDone_ = true;
-    if (!saveSettings()) std::cerr << "Corvane: could not write " << settingsFilePath(programFolder_) << "\n";
+    if (settingsDamage_) {
+        std::cerr << "Corvane: " << settingsFilePath(programFolder_)
+                  << " is left as it was, since it did not load completely; what changed in this run is not saved\n";
+    } else if (!saveSettings()) {
+        std::cerr << "Corvane: could not write " << settingsFilePath(programFolder_) << "\n";
+    }
     // Menu plug-ins go first (each binding unloads its library), then the
     // graphics bindings; the connection plug-in is told to close everything
     // before its library is unloaded.

@@ -8,6 +8,7 @@
 // and dialogs join it on the desktop; without them it serves phones headless.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,13 @@ namespace Command {
 enum : uint32_t { ServerToggle = 2005 };
 }
 
-// The port used when the settings name none.
+// The port used when the settings name none, or none that is a port.
 inline constexpr int32_t kDefaultPort = 80;
+
+// Posted to itself at start-up when the settings file did not load
+// completely: the desktop user is told once the window runs, while the
+// server already serves.
+inline constexpr platform::UINT WM_SETTINGS_DAMAGED = platform::WM_APP + 0x103;
 
 class CServerDlg : public platform::Window {
 public:
@@ -43,7 +49,10 @@ public:
     // soon as the window runs.
     bool OnInitDialog();
 
-    // Saves Preferences.xml and the autostart entry; false when the file could not be written.
+    // Saves Preferences.xml and the autostart entry; false when the file
+    // could not be written. Never writes while the settings in memory are
+    // what was left of a damaged file: the file stays as it is for the user
+    // to repair.
     bool saveSettings();
 
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
@@ -63,6 +72,9 @@ private:
     void onListenState(const ConnectionRecord& listener);
     void applyLoadedGroups(std::vector<PreferenceGroup>& groups);
     void mirrorAutostart();
+    void reportDamagedSettings(const SettingsDamage& damage);
+    void showSettingsDamage();
+    int32_t listeningPort() const;
     void shutDown();
     ServerContext serverContext();
     SettingsHost settingsHost();
@@ -73,6 +85,7 @@ private:
     std::vector<UserRecord> users_;
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
+    std::optional<SettingsDamage> settingsDamage_;
 
     bool serverActive_ = false;
     CvListenHandle listenHandle_ = 0;

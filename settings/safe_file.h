@@ -1,16 +1,43 @@
 #pragma once
-// Replacing a file so that a crash, a full disk or any failure midway never
-// leaves it half-written.
+// Reading and replacing a file so that a crash, a full disk or any failure
+// midway never leaves it half-written, loses it, or leaves debris beside it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace corvane {
 
-// Writes bytes to a new file beside path, flushes it to disk and renames it
-// over path. On any failure the previous file at path is left untouched, the
-// new file is removed, and false is returned. The file is readable by its
-// owner only, as it holds password digests.
+enum class ReadResult { Read, Missing, Failed };
+
+// Reads the whole file at path into bytes. Missing only when nothing is there
+// (also a symbolic link to nothing); a folder, a file that cannot be opened
+// or a read error fail, with the reason in error.
+ReadResult readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes bytes into a new file at path, readable by its owner only, flushed
+// to disk. Never replaces anything: 0 on success, otherwise the errno
+// (EEXIST when path is taken), and no file is left behind.
+int writeNewFile(const std::string& path, std::string_view bytes);
+
+// The file that writing to path really changes: path itself, or where its
+// chain of symbolic links ends (relative links are taken from the folder of
+// the link). path itself when the chain is too long.
+std::string linkTarget(const std::string& path);
+
+// Replaces the contents of path with bytes: a new file is written beside the
+// file that path leads to (through symbolic links, which stay), flushed to
+// disk and renamed over it, so the file is either the old one or the new
+// one. It keeps the permissions of the file it replaces; a new file is
+// readable by its owner only, as it holds password digests. The new file
+// has no name until it is complete, so a crash while writing leaves nothing
+// behind. On any failure the previous file is left untouched and false is
+// returned; a path that leads to something other than a file fails.
 bool replaceFileContents(const std::string& path, std::string_view bytes);
+
+// A named temporary file, where one is needed, is called like the file it
+// will replace followed by this and six random characters.
+inline constexpr std::string_view kTemporaryInfix = ".saving-";
+inline constexpr std::size_t kTemporaryRandomLength = 6;
 
 }  // namespace corvane

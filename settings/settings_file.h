@@ -3,6 +3,7 @@
 // start-up and written whole, together with the autostart entry, when the
 // Options dialog applies its changes and when the main window closes.
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,12 +31,55 @@ struct SettingsHost {
 // Program folder + "/Preferences.xml".
 std::string settingsFilePath(const std::string& programFolder);
 
+// Why a settings file that is there did not load completely.
+struct SettingsDamage {
+    int Line = 0;          // where in the file the problem is; 0 when it could not be read at all
+    std::string Problem;   // what is wrong there
+    // Where the file's bytes were kept before anything could write over the
+    // file; empty when no copy could be made, and then CopyError says why
+    // (unless the file could not be read at all).
+    std::string CopyPath;
+    bool CopyExisted = false;  // an earlier start had kept the same bytes there
+    std::string CopyError;
+};
+
+struct LoadedSettings {
+    // The preference groups read, for the main window to apply.
+    std::vector<PreferenceGroup> Groups;
+    // Set when the file did not load completely. Reading stops at the first
+    // problem: the users and groups then hold what came before it, each
+    // record read whole, and nothing of the rest.
+    std::optional<SettingsDamage> Damage;
+};
+
 // Reads the file: users go straight into the host's user list and single
 // user; the preference groups (the program's own and one per plug-in) are
-// returned for the main window to apply. Nothing only when the file cannot be
-// opened; a file that does not start with the expected two tags loads nothing
-// and still counts as read.
-std::optional<std::vector<PreferenceGroup>> loadSettings(const SettingsHost& host);
+// returned for the main window to apply. Nothing only when there is no file
+// (a first start). A file that is there counts as damaged when it cannot be
+// read, does not begin with the tags ?xml and Preferences, holds a NUL byte,
+// ends before </Preferences>, or has a User, UID, Group or Preference tag
+// that does not read whole (a raw "<" or ">" or a stray quote in it, an
+// attribute these tags always carry missing) or a typed preference value cut
+// from its end tag. A damaged file is copied aside at once (see
+// damagedCopyName) and left where it is; other tags are ignored, as are
+// identities and preferences without an owner.
+std::optional<LoadedSettings> loadSettings(const SettingsHost& host);
+
+// The name a damaged settings file is kept under: "Preferences.xml.damaged-"
+// followed by the local time as YYYYMMDD-HHMMSS, which sorts by time. When
+// that name is taken, "-2", "-3" ... follow it.
+std::string damagedCopyName(std::time_t when);
+
+// "line 7: the User tag has no Password attribute", or the reason a file
+// could not be read at all.
+std::string describeDamage(const SettingsDamage& damage);
+
+// Removes what interrupted saves left beside the settings file (beside the
+// file its link leads to, when it is one): the named temporary files of this
+// program, and files named "Preferences.xml." + six letters and digits that
+// earlier versions used, as far as those are plainly cut-off settings texts
+// (a complete one may be somebody's copy and stays). How many went.
+int removeInterruptedSaves(const std::string& programFolder);
 
 // Applies a loaded plug-in group to its menu: the menu-level settings, then
 // every option preference in file order (user-added options are created from

@@ -1,24 +1,13 @@
 #include "settings/tag_scanner.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <stdexcept>
+
+#include "settings/safe_file.h"
 
 namespace corvane {
 
 namespace {
-
-std::string withoutAll(std::string_view text, std::string_view piece) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, from)) {
-        result.append(text.substr(from, at - from));
-        from = at + piece.size();
-    }
-    result.append(text.substr(from));
-    return result;
-}
 
 // Reads the pairs of the inner text from just after the name; a malformed
 // pair (no "=", an unpaired quote) ends the list and keeps what was read.
@@ -55,20 +44,42 @@ void addAttribute(AttributeList& attributes, std::string name, std::string value
     attributes.Pairs.push_back(AttributePair{std::move(name), std::move(value)});
 }
 
-std::string prepareSettingsText(std::string_view bytes) {
+PreparedText prepareSettingsFile(std::string_view bytes) {
+    PreparedText prepared;
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-    // Three separate passes: a CR LF pair that only forms once another pair
-    // is gone is not a pair of the file, and its LF goes with the lone LFs.
-    const std::string noPairs = withoutAll(bytes, "\r\n");
-    const std::string noLineFeeds = withoutAll(noPairs, "\n");
-    return withoutAll(noLineFeeds, "\t");
+    prepared.Text.reserve(bytes.size());
+    // One pass does what deleting every CR LF pair, then every LF, then every
+    // TAB does: a CR goes only when the file itself has an LF right after it
+    // (a pair that forms once another pair is gone is not a pair of the
+    // file), and deleting TABs last can form no new pair, the LFs being gone.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            prepared.LineBreaks.push_back(prepared.Text.size());
+        } else if (c == '\t' || (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+            continue;
+        } else {
+            prepared.Text += c;
+        }
+    }
+    if (nul != std::string_view::npos) prepared.NulLine = static_cast<int>(prepared.LineBreaks.size()) + 1;
+    return prepared;
 }
 
+int PreparedText::lineOf(std::size_t position) const {
+    const auto later = std::upper_bound(LineBreaks.begin(), LineBreaks.end(), position);
+    return static_cast<int>(later - LineBreaks.begin()) + 1;
+}
+
+int PreparedText::lastLine() const { return Text.empty() ? 1 : lineOf(Text.size() - 1); }
+
+std::string prepareSettingsText(std::string_view bytes) { return prepareSettingsFile(bytes).Text; }
+
 std::optional<std::string> readSettingsText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string error;
+    if (readWholeFile(path, bytes, error) != ReadResult::Read) return std::nullopt;
     return prepareSettingsText(bytes);
 }
 

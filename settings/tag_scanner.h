@@ -42,11 +42,30 @@ void addAttribute(AttributeList& attributes, std::string name, std::string value
 
 // The file's bytes prepared for scanning: the text ends at its first NUL, and
 // every CR LF pair, then every remaining LF, then every TAB is deleted (also
-// inside values). Lone CRs stay. Nothing when the file cannot be opened.
+// inside values). Lone CRs stay. Nothing when the file cannot be opened or read.
 std::optional<std::string> readSettingsText(const std::string& path);
 
 // The same preparation applied to bytes already in memory.
 std::string prepareSettingsText(std::string_view bytes);
+
+// The prepared text together with what it takes to name the line of the file
+// that a position in it came from, so that a problem can be reported where
+// the user would look for it.
+struct PreparedText {
+    std::string Text;
+    // For every line feed of the file, the length the prepared text had when
+    // it was dropped: the characters from that index on lie on a later line.
+    std::vector<std::size_t> LineBreaks;
+    // The line of the NUL byte that ended the text, 0 when the file has none.
+    int NulLine = 0;
+
+    // The file's line (from 1) of the character at position.
+    int lineOf(std::size_t position) const;
+    // The line of the text's last character (1 for an empty text).
+    int lastLine() const;
+};
+
+PreparedText prepareSettingsFile(std::string_view bytes);
 
 // Scans the next tag at or after position. The attribute list is emptied
 // first. When a tag is found: name is set, position becomes the index of the

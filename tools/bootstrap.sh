@@ -12,6 +12,7 @@ packages=(
   libwbxml2-utils python3
   clang libclang-rt-14-dev
   fonts-liberation dbus
+  xvfb xdotool
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "corvane_process.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStartWaitMs = 15'000;
+// The unprivileged user of Debian.
+constexpr uid_t kNobody = 65534;
 constexpr int kAnswerWaitMs = 10'000;
 
 std::string lower(std::string text) {
@@ -103,12 +106,15 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins) {
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins)
+    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}}) {}
+
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
     folder_ = mkdtemp(pattern);
     fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
     fs::remove(folder_ + "/Preferences.xml");
-    for (const std::string& plugin : extraPlugins) {
+    for (const std::string& plugin : options.extraPlugins) {
         fs::copy_file(plugin, folder_ + "/Plugins/" + fs::path(plugin).filename().string());
     }
     port_ = freePort();
@@ -119,6 +125,15 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
         }
         for (std::size_t at; (at = text.find("@FOLDER@")) != std::string::npos;) text.replace(at, 8, folder_);
         std::ofstream(folder_ + "/Preferences.xml", std::ios::binary) << text;
+    }
+    if (options.prepare) options.prepare(folder_);
+    const bool dropRoot = options.unprivileged && geteuid() == 0;
+    if (dropRoot) {
+        std::vector<std::string> paths{folder_};
+        for (const auto& entry : fs::recursive_directory_iterator(folder_)) paths.push_back(entry.path().string());
+        for (const std::string& path : paths) {
+            if (lchown(path.c_str(), kNobody, kNobody) != 0) perror(path.c_str());
+        }
     }
 
     pid_ = fork();
@@ -131,6 +146,8 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
+        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ struct Answer {
 
 Answer parseAnswer(const std::string& raw);
 
+// How the program is started, beyond its settings text.
+struct StartOptions {
+    std::vector<std::string> extraPlugins;
+    // Runs on the program folder once Preferences.xml is written (when the
+    // text is not empty), just before the program starts.
+    std::function<void(const std::string& folder)> prepare;
+    // When the tests run as root, the program runs as the unprivileged user
+    // nobody, who is given the folder, so that file permissions hold for it.
+    bool unprivileged = false;
+    // The X display to show it on ("" : none, the program runs headless).
+    std::string display;
+};
+
 class CorvaneProcess {
 public:
     // Copies the program folder, writes Preferences.xml from preferences
@@ -29,6 +43,7 @@ public:
     // folder), adds extra plug-ins and starts the program; waits until it
     // reports whether its server started.
     CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {});
+    CorvaneProcess(const std::string& preferences, const StartOptions& options);
     ~CorvaneProcess();
     CorvaneProcess(const CorvaneProcess&) = delete;
     CorvaneProcess& operator=(const CorvaneProcess&) = delete;

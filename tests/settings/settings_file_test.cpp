@@ -28,7 +28,7 @@ TEST_F(SettingsFile, TheFixtureMainWindowIsWrittenByteForByteAndReadsBackTheSame
     fresh.single.Identities.push_back({"old.host", "", "", KeySource::Cookie, "old"});
     fresh.menus.push_back(testing::makePlaydeck());
     fresh.menus.push_back(testing::makeBookmarks());
-    auto groups = loadSettings(hostOf(fresh));
+    auto groups = testing::loadComplete(hostOf(fresh));
     ASSERT_TRUE(groups.has_value());
 
     ASSERT_EQ(fresh.users.size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(SettingsFile, AMissingFileFails) {
     EXPECT_EQ(window.users.size(), 1u);
 }
 
-TEST_F(SettingsFile, AFileWithoutTheTwoOpeningTagsLoadsNothingAndSucceeds) {
+TEST_F(SettingsFile, AFileWithoutTheTwoOpeningTagsLoadsNothingAndIsReportedAsDamaged) {
     for (const std::string& text : {
              std::string(""),
              std::string("<Preferences><Users><User Name=\"x\"/></Users></Preferences>"),
@@ -111,9 +111,10 @@ TEST_F(SettingsFile, AFileWithoutTheTwoOpeningTagsLoadsNothingAndSucceeds) {
         EmptyWindow window;
         window.users.push_back(UserRecord{"kept", 0, true, "", {}});
         writeSettings(text);
-        const auto groups = loadSettings(hostOf(window));
-        ASSERT_TRUE(groups.has_value()) << text;
-        EXPECT_TRUE(groups->empty()) << text;
+        const auto loaded = loadSettings(hostOf(window));
+        ASSERT_TRUE(loaded.has_value()) << text;
+        EXPECT_TRUE(loaded->Damage.has_value()) << text;
+        EXPECT_TRUE(loaded->Groups.empty()) << text;
         ASSERT_EQ(window.users.size(), 1u) << text;
         EXPECT_EQ(window.users[0].Name, "kept") << text;
     }
@@ -226,7 +227,7 @@ TEST_F(SettingsFile, AFileInTheFormatWithoutEntitiesLoadsItsAmpersandsUnchanged)
     EmptyWindow window;
     window.menus.push_back(testing::makeBookmarks());
     testing::writeBytes(settingsPath(), testing::readBytes(CORVANE_SETTINGS_FIXTURES "/without_entities.xml"));
-    auto groups = loadSettings(hostOf(window));
+    auto groups = testing::loadComplete(hostOf(window));
     ASSERT_TRUE(groups.has_value());
     ASSERT_EQ(window.users.size(), 1u);
     EXPECT_EQ(window.users[0].Name, "Tom & Jerry");

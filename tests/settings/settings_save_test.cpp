@@ -5,10 +5,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,15 @@ using testing::EmptyWindow;
 
 class SettingsSave : public testing::SettingsTest {
 protected:
+    // A file already there, much shorter than what the next save writes.
+    static constexpr const char* kPrevious = "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n</Preferences>";
+
+    // The fixture main window in this test's folder, with 200 more users.
+    void makeLarge(testing::FixtureMainWindow& window) const {
+        window.folder = programFolder();
+        for (int i = 0; i < 200; ++i) window.users.push_back(window.users[0]);
+    }
+
     // The names of the files in the program folder.
     std::vector<std::string> folderListing() const {
         std::vector<std::string> names;
@@ -111,7 +124,7 @@ TEST_F(SettingsSave, TextsWithQuotesAnglesAndAmpersandsSurviveASaveAndALoad) {
     EmptyWindow fresh;
     fresh.menus.push_back(testing::makeBookmarks());
     fresh.menus[0]->Name = window.menus[0]->Name;
-    auto groups = loadSettings(hostOf(fresh));
+    auto groups = testing::loadComplete(hostOf(fresh));
     ASSERT_TRUE(groups.has_value());
     ASSERT_EQ(fresh.users.size(), 1u);
     EXPECT_EQ(fresh.users[0].Name, awkward);
@@ -142,7 +155,7 @@ TEST_F(SettingsSave, BinaryValuesRoundTripWhateverTheyHold) {
     ASSERT_TRUE(saveSettings(hostOf(window)));
 
     EmptyWindow fresh;
-    auto groups = loadSettings(hostOf(fresh));
+    auto groups = testing::loadComplete(hostOf(fresh));
     ASSERT_TRUE(groups.has_value());
     EXPECT_TRUE(fresh.users.empty()) << "nothing inside a value is taken for a tag";
     ASSERT_EQ(groups->size(), 1u);
@@ -166,6 +179,7 @@ TEST_F(SettingsSave, PreferencesOfOtherTypesAreWrittenBackAsTheyCame) {
 
 TEST_F(SettingsSave, ASaveReplacesTheFileWholeAndLeavesNothingElse) {
     writeSettings(std::string(10000, 'x'));
+    ASSERT_EQ(::chmod(settingsPath().c_str(), 0640), 0);
     EmptyWindow window;
     ASSERT_TRUE(saveSettings(hostOf(window)));
     const std::string written = testing::readBytes(settingsPath());
@@ -174,7 +188,127 @@ TEST_F(SettingsSave, ASaveReplacesTheFileWholeAndLeavesNothingElse) {
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"}));
     struct stat info {};
     ASSERT_EQ(::stat(settingsPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the user's choice of who may read it stays";
+}
+
+TEST_F(SettingsSave, ANewFileIsForItsOwnerOnly) {
+    EmptyWindow window;
+    const mode_t old = ::umask(0);
+    const bool saved = saveSettings(hostOf(window));
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat info {};
+    ASSERT_EQ(::stat(settingsPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds password digests";
+}
+
+TEST_F(SettingsSave, ACrashWhileWritingLeavesThePreviousFileAndNoOtherFile) {
+    writeSettings(kPrevious);
+    testing::FixtureMainWindow big;
+    makeLarge(big);
+
+    // The child is killed by the file size limit in the middle of its
+    // write, as a crash or a kill would stop it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limited{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        saveSettings(big.host());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the child was not stopped midway";
+
+    EXPECT_EQ(testing::readBytes(settingsPath()), kPrevious);
+    EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"})) << "a temporary file was left";
+}
+
+struct LinkCase {
+    const char* name;
+    // Makes Preferences.xml lead to the real file in store; returns that file's path.
+    std::function<std::string(const std::string& settings, const std::string& store)> link;
+    bool targetThere = true;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkedSettings : public SettingsSave, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedSettings, AreWrittenThroughTheLinkWhichStays) {
+    testing::TempFolder store;
+    const std::string target = GetParam().link(settingsPath(), store.path().string());
+    const std::string before = std::filesystem::read_symlink(settingsPath()).string();
+    testing::FixtureMainWindow window;
+    window.folder = programFolder();
+    ASSERT_TRUE(saveSettings(window.host()));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsPath()).string(), before);
+    EXPECT_EQ(testing::readBytes(target), testing::readBytes(CORVANE_SETTINGS_FIXTURES "/expected_preferences.xml"));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, GetParam().targetThere ? 0640u : 0600u);
+    std::size_t storeFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store.path())) {
+        if (std::filesystem::is_regular_file(entry.symlink_status())) ++storeFiles;
+    }
+    EXPECT_EQ(storeFiles, 1u) << "no temporary file stays";
+    EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"}));
+}
+
+// The real file, with contents to be replaced and a mode to be kept.
+std::string realFile(const std::string& path) {
+    testing::writeBytes(path, "old");
+    ::chmod(path.c_str(), 0640);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedSettings,
+    ::testing::Values(
+        LinkCase{"Absolute",
+                 [](const std::string& settings, const std::string& store) {
+                     const std::string target = realFile(store + "/corvane.xml");
+                     std::filesystem::create_symlink(target, settings);
+                     return target;
+                 }},
+        LinkCase{"RelativeToTheLinksFolder",
+                 [](const std::string& settings, const std::string& store) {
+                     std::filesystem::create_directory(store + "/deep");
+                     const std::string target = realFile(store + "/deep/corvane.xml");
+                     std::filesystem::create_symlink(
+                         std::filesystem::relative(target, std::filesystem::path(settings).parent_path()), settings);
+                     return target;
+                 }},
+        LinkCase{"AChainOfTwoLinks",
+                 [](const std::string& settings, const std::string& store) {
+                     const std::string target = realFile(store + "/corvane.xml");
+                     std::filesystem::create_symlink("corvane.xml", store + "/current.xml");
+                     std::filesystem::create_symlink(store + "/current.xml", settings);
+                     return target;
+                 }},
+        LinkCase{"ToAFileNotThereYet",
+                 [](const std::string& settings, const std::string& store) {
+                     std::filesystem::create_symlink(store + "/corvane.xml", settings);
+                     return store + "/corvane.xml";
+                 },
+                 false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST_F(SettingsSave, ALinkToAFolderFailsTheSaveAndTouchesNothing) {
+    testing::TempFolder store;
+    testing::writeBytes(store.file("inside"), "kept");
+    std::filesystem::create_symlink(store.path(), settingsPath());
+    EmptyWindow window;
+    EXPECT_FALSE(saveSettings(hostOf(window)));
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
+    EXPECT_EQ(testing::readBytes(store.file("inside")), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(SettingsSave, AFolderThatIsNoFolderFailsTheSave) {
@@ -199,11 +333,9 @@ TEST_F(SettingsSave, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
 }
 
 TEST_F(SettingsSave, AWriteThatFailsMidwayLeavesThePreviousFileUntouched) {
-    const std::string previous = "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n</Preferences>";
-    writeSettings(previous);
+    writeSettings(kPrevious);
     testing::FixtureMainWindow big;
-    big.folder = programFolder();
-    for (int i = 0; i < 50; ++i) big.users.push_back(big.users[0]);
+    makeLarge(big);
 
     // A file size limit makes the write of the new file fail part of the way through.
     rlimit old {};
@@ -217,7 +349,7 @@ TEST_F(SettingsSave, AWriteThatFailsMidwayLeavesThePreviousFileUntouched) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(testing::readBytes(settingsPath()), previous);
+    EXPECT_EQ(testing::readBytes(settingsPath()), kPrevious);
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"}));
 }
 

@@ -21,6 +21,14 @@ struct EmptyWindow {
     MenuList menus;
 };
 
+// The groups of a settings file that must be there and load completely.
+inline std::optional<std::vector<PreferenceGroup>> loadComplete(const SettingsHost& host) {
+    std::optional<LoadedSettings> loaded = loadSettings(host);
+    if (!loaded) return std::nullopt;
+    if (loaded->Damage) ADD_FAILURE() << "the file did not load completely: " << describeDamage(*loaded->Damage);
+    return std::move(loaded->Groups);
+}
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +56,7 @@ protected:
     // Loads a settings text with the given body between the two opening tags and the end.
     std::vector<PreferenceGroup> loadBody(EmptyWindow& window, const std::string& body) const {
         writeSettings("<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n" + body + "</Preferences>");
-        auto groups = loadSettings(hostOf(window));
+        auto groups = loadComplete(hostOf(window));
         if (!groups) ADD_FAILURE() << "the settings file did not load";
         return groups.value_or(std::vector<PreferenceGroup>{});
     }

@@ -4,6 +4,7 @@
 
 #include "temp_folder.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -158,6 +159,25 @@ TEST(TagScanner, ReadsAFileOrReportsThatItCannot) {
     EXPECT_EQ(attributeValue(scan.attributes, "x"), "12") << "a line break in a value comes back without it";
 
     EXPECT_FALSE(readSettingsText(folder.file("missing.xml")).has_value());
+    std::filesystem::create_directory(folder.file("folder.xml"));
+    EXPECT_FALSE(readSettingsText(folder.file("folder.xml")).has_value()) << "a folder is no file to scan";
+}
+
+TEST(TagScanner, APreparedPositionNamesTheLineOfTheFileItCameFrom) {
+    // Lines: 1 "<A>", 2 "", 3 "\t<B\r>" (a lone CR is no line end), 4 "<C/>" after a bare LF, 5 "x".
+    const PreparedText prepared = prepareSettingsFile("<A>\r\n\r\n\t<B\r>\n<C/>\r\nx");
+    ASSERT_EQ(prepared.Text, "<A><B\r><C/>x");
+    const std::vector<int> lines{1, 1, 1, 3, 3, 3, 3, 4, 4, 4, 4, 5};
+    for (std::size_t i = 0; i < prepared.Text.size(); ++i) EXPECT_EQ(prepared.lineOf(i), lines[i]) << i;
+    EXPECT_EQ(prepared.lastLine(), 5);
+    EXPECT_EQ(prepared.NulLine, 0);
+
+    const PreparedText cut = prepareSettingsFile(std::string("<A>\n\n<B \0 C>\n<D>", 16));
+    EXPECT_EQ(cut.Text, "<A><B ");
+    EXPECT_EQ(cut.NulLine, 3);
+    EXPECT_EQ(cut.lastLine(), 3);
+    EXPECT_EQ(prepareSettingsFile("").lastLine(), 1);
+    EXPECT_EQ(prepareSettingsFile("\n\n").lastLine(), 1) << "an empty text has nothing on a later line";
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ bool guiAvailable() {
     return detail::isMainThread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+bool onScreen() { return guiAvailable() && !detail::offscreen(); }
+
 Hwnd Window::create(const WindowSpec& params) {
     if (hwnd_ != 0) return 0;
     return detail::createWidgetWindow(*this, params, nullptr);

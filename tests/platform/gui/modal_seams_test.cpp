@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "platform/common_dialogs.h"
+#include "platform/gui.h"
 #include "platform/menus.h"
 
 namespace gui_test {
@@ -149,6 +151,15 @@ TEST(MessageBoxes, TheHookAnswersWithTheRequestAsShown) {
     EXPECT_EQ(seen.text, "Remove the user?");
     EXPECT_EQ(seen.caption, "Corvane");
     EXPECT_EQ(seen.type, MB_YESNO | MB_ICONQUESTION);
+}
+
+TEST(MessageBoxes, NothingIsOnScreenOnTheOffscreenPlatformThoughWindowsCanBeMade) {
+    // A caller asks before it shows a box nobody would see.
+    EXPECT_TRUE(guiAvailable());
+    EXPECT_FALSE(onScreen());
+    bool other = true;
+    std::thread([&other] { other = onScreen(); }).join();
+    EXPECT_FALSE(other) << "no GUI on another thread";
 }
 
 struct BoxCase {

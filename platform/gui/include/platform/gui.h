@@ -28,6 +28,11 @@ void initializeGui(int& argc, char** argv);
 // Whether widget-backed windows can be made on the calling thread.
 bool guiAvailable();
 
+// Whether they also appear on a real screen that someone can see: false on
+// Qt's offscreen platform (and without a GUI), where a modal box would wait
+// for an answer that never comes.
+bool onScreen();
+
 // The procedure of a window made from a function: handler gets every
 // message and passes what it leaves on to defWindowProc.
 Hwnd createWindow(const WindowSpec& params, MessageHandler handler);
