@@ -61,6 +61,7 @@ private:
     void onCommand(uint32_t id);
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
+    void sendDueAnswers();
     void applyLoadedGroups(std::vector<PreferenceGroup>& groups);
     void mirrorAutostart();
     void shutDown();
@@ -73,6 +74,8 @@ private:
     std::vector<UserRecord> users_;
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
+    HeldAnswers heldAnswers_;
+    LoginThrottle loginThrottle_;
 
     bool serverActive_ = false;
     CvListenHandle listenHandle_ = 0;
