@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStartWaitMs = 15'000;
-constexpr int kAnswerWaitMs = 10'000;
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,7 +70,8 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins) {
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
+                               const std::map<std::string, std::string>& environment) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
     folder_ = mkdtemp(pattern);
     fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
@@ -99,6 +99,7 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -145,8 +146,17 @@ int CorvaneProcess::stop() {
     return status;
 }
 
-std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces) const {
+std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces, const PhoneLine& line) const {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (!line.sourceAddress.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (inet_pton(AF_INET, line.sourceAddress.c_str(), &source.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd);
+            return {};
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port_));
@@ -161,7 +171,7 @@ std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces) con
     }
     std::string answer;
     char buffer[8192];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(line.answerWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd waiting{fd, POLLIN, 0};
         if (poll(&waiting, 1, 100) <= 0) continue;

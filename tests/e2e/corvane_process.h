@@ -22,13 +22,22 @@ struct Answer {
 
 Answer parseAnswer(const std::string& raw);
 
+// How a test phone connects: from which loopback address, and how long it
+// waits for the whole answer.
+struct PhoneLine {
+    std::string sourceAddress;  // empty: the system's choice
+    int answerWaitMs = 10'000;
+};
+
 class CorvaneProcess {
 public:
     // Copies the program folder, writes Preferences.xml from preferences
     // (where "@PORT@" is replaced by the chosen port and "@FOLDER@" by the
-    // folder), adds extra plug-ins and starts the program; waits until it
+    // folder), adds extra plug-ins and starts the program with the extra
+    // environment (which the programs it starts inherit); waits until it
     // reports whether its server started.
-    CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {});
+    CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {},
+                   const std::map<std::string, std::string>& environment = {});
     ~CorvaneProcess();
     CorvaneProcess(const CorvaneProcess&) = delete;
     CorvaneProcess& operator=(const CorvaneProcess&) = delete;
@@ -41,8 +50,10 @@ public:
 
     // Sends raw request bytes, in the given pieces with a pause between them,
     // and returns everything the server answered before closing.
-    std::string exchange(const std::vector<std::string>& pieces) const;
-    Answer request(const std::string& text) const { return parseAnswer(exchange({text})); }
+    std::string exchange(const std::vector<std::string>& pieces, const PhoneLine& line = {}) const;
+    Answer request(const std::string& text, const PhoneLine& line = {}) const {
+        return parseAnswer(exchange({text}, line));
+    }
 
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).
