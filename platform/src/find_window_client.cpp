@@ -142,38 +142,41 @@ private:
     }
 
     void write() {
-        while (sent_ < out_.size()) {
-            const ssize_t n = ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL);
-            if (n > 0) {
-                sent_ += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return;
-            } else {
-                state_ = State::Failed;
-                return;
-            }
-        }
-        state_ = State::Reading;
+        const Progress progress = transfer(out_.size(), sent_, [this] {
+            return ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL);
+        });
+        if (progress == Progress::Done) state_ = State::Reading;
+        if (progress == Progress::Failed) state_ = State::Failed;
     }
 
     void read() {
-        auto* bytes = reinterpret_cast<char*>(&answer_);
-        while (received_ < sizeof answer_) {
-            const ssize_t n = ::recv(fd_, bytes + received_, sizeof answer_ - received_, 0);
+        const Progress progress = transfer(sizeof answer_, received_, [this] {
+            return ::recv(fd_, reinterpret_cast<char*>(&answer_) + received_, sizeof answer_ - received_, 0);
+        });
+        if (progress == Progress::Done) state_ = answer_.magic == kMagic ? State::Answered : State::Failed;
+        if (progress == Progress::Failed) state_ = State::Failed;
+    }
+
+    enum class Progress { Done, Blocked, Failed };
+
+    // Repeats step (a send or recv of what is left) until size bytes are
+    // done or the socket would block. An end of the stream is a failure: the
+    // other side owes us the rest.
+    template <typename Step>
+    static Progress transfer(std::size_t size, std::size_t& done, Step step) {
+        while (done < size) {
+            const ssize_t n = step();
             if (n > 0) {
-                received_ += static_cast<std::size_t>(n);
+                done += static_cast<std::size_t>(n);
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return;
+                return Progress::Blocked;
             } else {
-                state_ = State::Failed;
-                return;
+                return Progress::Failed;
             }
         }
-        state_ = answer_.magic == kMagic ? State::Answered : State::Failed;
+        return Progress::Done;
     }
 
     pid_t pid_;
