@@ -1,10 +1,13 @@
 // The tag scanner and the settings file: any bytes in Preferences.xml. The
 // scan must end and not fault, and what the loader takes from a file must
 // survive being written and read again: load -> save -> load gives the same
-// users, groups and preferences as the first load.
+// users, groups and preferences as the first load. A file the loader finds
+// damaged still yields what came before the damage, and that must survive
+// too; what the writer produces is never found damaged.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +51,7 @@ struct Loaded {
     std::vector<UserRecord> Users;
     UserRecord SingleUser;
     std::vector<PreferenceGroup> Groups;
+    bool Damaged = false;
 };
 
 const testing::TempFolder& scratch() {
@@ -62,9 +66,16 @@ Loaded load(const std::string& bytes) {
     PreferenceGroup programGroup;
     MenuList menus;
     const SettingsHost host{scratch().path().string(), "", loaded.Users, loaded.SingleUser, programGroup, menus};
-    std::optional<std::vector<PreferenceGroup>> groups = loadSettings(host);
-    if (!groups) fail("an existing settings file was not read");
-    loaded.Groups = std::move(*groups);
+    std::optional<LoadedSettings> settings = loadSettings(host);
+    if (!settings) fail("an existing settings file was not read");
+    loaded.Groups = std::move(settings->Groups);
+    loaded.Damaged = settings->Damage.has_value();
+    // A damaged file is copied aside; the copies of earlier inputs must not pile up.
+    for (const auto& entry : std::filesystem::directory_iterator(scratch().path())) {
+        if (entry.path().filename().string().starts_with(std::string(kSettingsFileName) + ".damaged-")) {
+            std::filesystem::remove(entry.path());
+        }
+    }
     return loaded;
 }
 
@@ -167,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const Loaded first = load(bytes);
     const Loaded second = load(settingsText(first.Users, first.SingleUser, first.Groups));
+    if (second.Damaged) fuzz::fail("the file the writer made was found damaged");
 
     if (first.Users.size() != second.Users.size()) {
         fuzz::fail("user count changed: " + std::to_string(first.Users.size()) + " -> " +
