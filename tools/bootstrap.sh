@@ -12,7 +12,7 @@ packages=(
   libwbxml2-utils python3
   clang libclang-rt-14-dev
   fonts-liberation dbus
-  xvfb xdotool
+  xvfb xdotool x11-utils
 )
 
 missing=()

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "corvane_process.h"
 #include "server/sha1_hex.h"
@@ -68,10 +70,9 @@ private:
     std::string name_;
 };
 
-// What an xdotool command prints on the display, trimmed.
-std::string xdotool(const std::string& display, const std::string& arguments) {
-    const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
+// What a command prints, trimmed.
+std::string commandOutput(const std::string& command) {
+    std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) return {};
     std::string output;
     char buffer[256];
@@ -81,22 +82,42 @@ std::string xdotool(const std::string& display, const std::string& arguments) {
     return output;
 }
 
-// The visible top-level window titled "Corvane" (the message box: the main
-// window itself has no widget), waiting up to waitMs for it.
-std::string visibleCorvaneWindow(const std::string& display, int waitMs) {
+// What an xdotool command prints on the display, trimmed.
+std::string xdotool(const std::string& display, const std::string& arguments) {
+    return commandOutput("DISPLAY=" + display + " xdotool " + arguments);
+}
+
+// The visible top-level windows titled "Corvane": the main window, and
+// message boxes, which carry the program's name too.
+std::vector<std::string> visibleCorvaneWindows(const std::string& display) {
+    std::istringstream found(xdotool(display, "search --onlyvisible --name '^Corvane$'"));
+    std::vector<std::string> windows;
+    for (std::string id; std::getline(found, id);) {
+        if (!id.empty()) windows.push_back(id);
+    }
+    return windows;
+}
+
+// The message box among them: the one that belongs to another window
+// (WM_TRANSIENT_FOR), waiting up to waitMs for it; empty when none came.
+std::string visibleMessageBox(const std::string& display, int waitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const std::string found = xdotool(display, "search --onlyvisible --name '^Corvane$'");
-        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found;
+        for (const std::string& window : visibleCorvaneWindows(display)) {
+            const std::string owner =
+                commandOutput("DISPLAY=" + display + " xprop -id " + window + " WM_TRANSIENT_FOR");
+            if (owner.find("window id") != std::string::npos) return window;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
-// Whether no such window is left within waitMs.
-bool goneWithin(const std::string& display, int waitMs) {
+// Whether no message box is left within waitMs.
+bool boxGoneWithin(const std::string& display, int waitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        if (xdotool(display, "search --onlyvisible --name '^Corvane$'").empty()) return true;
+        if (visibleMessageBox(display, 0).empty()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -134,6 +155,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start (Debian package xvfb)";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (Debian package xdotool)";
+        ASSERT_EQ(std::system("command -v xprop >/dev/null"), 0) << "xprop is missing (Debian package x11-utils)";
     }
     VirtualDisplay display_;
 };
@@ -145,13 +167,14 @@ TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreSer
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_NE(server.output().find("did not load completely: line 10: "), std::string::npos) << server.output();
 
-    const std::string box = visibleCorvaneWindow(display_.name(), kWaitMs);
+    const std::string box = visibleMessageBox(display_.name(), kWaitMs);
     ASSERT_FALSE(box.empty()) << "no message box at the desktop";
     EXPECT_TRUE(aliceLogsIn(server)) << "the box must not hold up the phones";
 
     // OK closes it.
     xdotool(display_.name(), "windowfocus --sync " + box + " key Return");
-    EXPECT_TRUE(goneWithin(display_.name(), kWaitMs)) << "the box did not close on Return";
+    EXPECT_TRUE(boxGoneWithin(display_.name(), kWaitMs)) << "the box did not close on Return";
+    EXPECT_EQ(visibleCorvaneWindows(display_.name()).size(), 1u) << "the main window went with the box";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
@@ -161,7 +184,8 @@ TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     CorvaneProcess server(settings(alice() + "\t</Users>\r\n</Preferences>"), options);
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_TRUE(aliceLogsIn(server));
-    EXPECT_EQ(visibleCorvaneWindow(display_.name(), 1500), "");
+    EXPECT_EQ(visibleMessageBox(display_.name(), 1500), "");
+    EXPECT_EQ(visibleCorvaneWindows(display_.name()).size(), 1u) << "only the main window is shown";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
