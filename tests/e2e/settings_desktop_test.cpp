@@ -2,21 +2,15 @@
 // did not load completely is also told in a message box, while the phones
 // are served.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <regex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "corvane_process.h"
 #include "server/sha1_hex.h"
+#include "x_desktop.h"
 
 namespace {
 
@@ -24,82 +18,32 @@ using e2e::CorvaneProcess;
 
 constexpr int kWaitMs = 10'000;
 
-// An X server of its own (Xvfb), on a display number it picks itself.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int ends[2];
-        if (::pipe(ends) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ends[0]);
-            const std::string fd = std::to_string(ends[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
+using desktop_test::WindowId;
+using desktop_test::XDesktop;
+
+// The program's visible dialog windows titled "Corvane" (the message box,
+// not the main window or the notification icon, which share the title).
+std::vector<WindowId> visibleBoxes(const XDesktop& desktop) {
+    std::vector<WindowId> boxes;
+    for (const WindowId id : desktop.searchByName("^Corvane$", true)) {
+        if (desktop.property(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
+            boxes.push_back(id);
         }
-        ::close(ends[1]);
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd waiting{ends[0], POLLIN, 0};
-            if (::poll(&waiting, 1, 100) <= 0) continue;
-            char buffer[16];
-            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-            if (got <= 0) break;
-            number.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(ends[0]);
-        if (number.find('\n') != std::string::npos) name_ = ":" + number.substr(0, number.find('\n'));
     }
-    ~VirtualDisplay() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // ":N", or empty when Xvfb did not start.
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// What an xdotool command prints on the display, trimmed.
-std::string xdotool(const std::string& display, const std::string& arguments) {
-    const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    ::pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-    return output;
+    return boxes;
 }
 
-// The visible top-level window titled "Corvane" (the message box: the main
-// window itself has no widget), waiting up to waitMs for it.
-std::string visibleCorvaneWindow(const std::string& display, int waitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        const std::string found = xdotool(display, "search --onlyvisible --name '^Corvane$'");
-        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// Whether no such window is left within waitMs.
-bool goneWithin(const std::string& display, int waitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        if (xdotool(display, "search --onlyvisible --name '^Corvane$'").empty()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+// The box, waiting up to waitMs for it; 0 when none came.
+WindowId boxWithin(const XDesktop& desktop, int waitMs) {
+    WindowId box = 0;
+    desktop_test::waitUntil(
+        [&] {
+            const auto boxes = visibleBoxes(desktop);
+            if (!boxes.empty()) box = boxes.front();
+            return box != 0;
+        },
+        waitMs, 100);
+    return box;
 }
 
 std::string settings(const std::string& users) {
@@ -131,37 +75,36 @@ bool aliceLogsIn(const CorvaneProcess& server) {
 
 class SettingsAtTheDesktop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start (Debian package xvfb)";
-        ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (Debian package xdotool)";
-    }
-    VirtualDisplay display_;
+    void SetUp() override { ASSERT_EQ(display_.problem(), ""); }
+    // A bare X server, as a desktop session before its window manager runs.
+    XDesktop display_{XDesktop::Options{false, false}};
 };
 
 TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreServed) {
     e2e::StartOptions options;
-    options.display = display_.name();
+    options.display = display_.display();
     CorvaneProcess server(settings(alice() + "\t\t<User Name=\"bo"), options);
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_NE(server.output().find("did not load completely: line 10: "), std::string::npos) << server.output();
 
-    const std::string box = visibleCorvaneWindow(display_.name(), kWaitMs);
-    ASSERT_FALSE(box.empty()) << "no message box at the desktop";
+    const WindowId box = boxWithin(display_, kWaitMs);
+    ASSERT_NE(box, 0u) << "no message box at the desktop";
     EXPECT_TRUE(aliceLogsIn(server)) << "the box must not hold up the phones";
 
     // OK closes it.
-    xdotool(display_.name(), "windowfocus --sync " + box + " key Return");
-    EXPECT_TRUE(goneWithin(display_.name(), kWaitMs)) << "the box did not close on Return";
+    display_.run({"xdotool", "windowfocus", "--sync", std::to_string(box), "key", "Return"});
+    EXPECT_TRUE(desktop_test::waitUntil([&] { return visibleBoxes(display_).empty(); }, kWaitMs))
+        << "the box did not close on Return";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
 TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     e2e::StartOptions options;
-    options.display = display_.name();
+    options.display = display_.display();
     CorvaneProcess server(settings(alice() + "\t</Users>\r\n</Preferences>"), options);
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_TRUE(aliceLogsIn(server));
-    EXPECT_EQ(visibleCorvaneWindow(display_.name(), 1500), "");
+    EXPECT_EQ(boxWithin(display_, 1500), 0u);
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
