@@ -1,5 +1,7 @@
 #include "app/server_dlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "app/skin/gradient_fill.h"
@@ -9,8 +11,17 @@
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
 #include "platform/program_folder.h"
+#include "platform/reply_hold.h"
+#include "platform/timer.h"
 
 namespace corvane {
+
+namespace {
+
+// Armed for the earliest kept answer (timer 116 belongs to the self-update).
+constexpr platform::TimerId kHeldAnswerTimer = 117;
+
+}  // namespace
 
 CServerDlg::CServerDlg() {
     programGroup_.ID = kProgramGroupId;
@@ -53,6 +64,11 @@ bool CServerDlg::OnInitDialog() {
     for (auto& menu : plugins_.Menus) sortOptions(*menu);
     sortMenus(plugins_.Menus);
 
+    // A plug-in releases the reply it held from its own timer on this thread.
+    platform::setReplyReleaseHandler([this](platform::ReplyHold hold) {
+        heldAnswers_.release(hold);
+        sendDueAnswers();
+    });
     platform::postMessage(hwnd(), platform::WM_COMMAND, Command::ServerToggle, 0);
     return true;
 }
@@ -126,6 +142,10 @@ platform::LRESULT CServerDlg::handleMessage(platform::UINT message, platform::WP
             return 0;
         case WM_CONN_DATA:
             onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
+            sendDueAnswers();
+            return 0;
+        case platform::WM_TIMER:
+            if (wParam == kHeldAnswerTimer) sendDueAnswers();
             return 0;
         case WM_SETTINGS_DAMAGED:
             showSettingsDamage();
@@ -195,6 +215,18 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
     std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
 }
 
+// Sends what is due and sets the timer for the next kept answer.
+void CServerDlg::sendDueAnswers() {
+    corvane::sendDueAnswers(serverContext());
+    const auto next = heldAnswers_.nextDue();
+    if (!next) {
+        platform::killTimer(hwnd(), kHeldAnswerTimer);
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - HeldAnswers::Clock::now()).count();
+    platform::setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
+}
+
 bool CServerDlg::saveSettings() {
     if (settingsDamage_) return false;
     return corvane::saveSettings(settingsHost());
@@ -203,6 +235,10 @@ bool CServerDlg::saveSettings() {
 void CServerDlg::shutDown() {
     if (shutDownDone_ || programFolder_.empty()) return;
     shutDownDone_ = true;
+    // Kept answers are dropped: their connections close with the plug-in.
+    platform::setReplyReleaseHandler(nullptr);
+    platform::killTimer(hwnd(), kHeldAnswerTimer);
+    heldAnswers_.clear();
     if (settingsDamage_) {
         std::cerr << "Corvane: " << settingsFilePath(programFolder_)
                   << " is left as it was, since it did not load completely; what changed in this run is not saved\n";
@@ -230,6 +266,8 @@ ServerContext CServerDlg::serverContext() {
     context.SingleUser = &singleUser_;
     context.ProgramGroup = &programGroup_;
     context.Connection = plugins_.Connection.get();
+    context.Held = &heldAnswers_;
+    context.Throttle = &loginThrottle_;
     return context;
 }
 

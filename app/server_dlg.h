@@ -70,6 +70,7 @@ private:
     void onCommand(uint32_t id);
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
+    void sendDueAnswers();
     void applyLoadedGroups(std::vector<PreferenceGroup>& groups);
     void mirrorAutostart();
     void reportDamagedSettings(const SettingsDamage& damage);
@@ -86,6 +87,8 @@ private:
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
     std::optional<SettingsDamage> settingsDamage_;
+    HeldAnswers heldAnswers_;
+    LoginThrottle loginThrottle_;
 
     bool serverActive_ = false;
     CvListenHandle listenHandle_ = 0;

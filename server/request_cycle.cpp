@@ -1,8 +1,11 @@
 #include "server/request_cycle.h"
 
 #include <cstring>
+#include <optional>
 
 #include "menu/execute_option.h"
+#include "platform/find_window.h"
+#include "platform/reply_hold.h"
 #include "server/access_log.h"
 #include "server/http_answer.h"
 #include "server/image_server.h"
@@ -22,7 +25,17 @@ namespace {
 // Every redirect deck carries this paragraph for phones that do not follow it at once.
 constexpr const char* kRedirectText = "Redirecting";
 
-void releaseRequestState(void* data) { delete static_cast<RequestState*>(data); }
+void releaseRequestState(void* data) {
+    auto* state = static_cast<RequestState*>(data);
+    if (state != nullptr && state->KeptBy != nullptr) state->KeptBy->forget(*state);
+    delete state;
+}
+
+void sendAnswer(const ServerContext& context, ConnectionRecord& connection, const std::string& answer) {
+    if (context.Connection != nullptr && context.Connection->Send != nullptr) {
+        context.Connection->Send(&connection, answer.data(), static_cast<int32_t>(answer.size()), 1);
+    }
+}
 
 struct SplitPath {
     std::string First;
@@ -59,14 +72,28 @@ public:
     std::string answer() {
         // Refused before recognition digests the agent with the key.
         if (request_.UserAgent.size() > kMaxUserAgentBytes) return badRequestAnswer("User-Agent too long");
+        // However many windows of other processes the plug-ins look for and
+        // message, one request waits on them no longer than one bounded wait.
+        const platform::RemoteCallScope otherProcesses;
         recognise(request_, users_);
         if (!acceptsWml(request_)) return noWmlPage();
         return request_.User == nullptr ? forVisitor() : forUser();
     }
 
-    // What is due after the answer was handed to the connection.
-    void afterSend() {
-        if (loggedOut_) log_.logEvent(LogEvent::LoggedOut, request_, connection_);
+    // Whether the answer must be kept back, and until when or what.
+    bool keepsAnswer() const { return !holds_.empty() || keepUntil_.has_value(); }
+    const std::vector<platform::ReplyHold>& holds() const { return holds_; }
+    HeldAnswers::Clock::time_point keepUntil() const {
+        return keepUntil_.value_or(HeldAnswers::Clock::time_point::max());
+    }
+
+    // What is due after the answer was handed to the connection, to be run
+    // then; empty when nothing is.
+    HeldAnswers::AfterSend afterSend() const {
+        if (!loggedOut_) return {};
+        return [log = log_, request = request_](const ConnectionRecord& connection) {
+            log.logEvent(LogEvent::LoggedOut, request, connection);
+        };
     }
 
 private:
@@ -83,13 +110,45 @@ private:
         const SplitPath path = splitPath(request_.Path);
         if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
         if (path.First == "Login") {
-            loginAttempt(request_, users_, [this] { log_.logEvent(LogEvent::BadPassword, request_, connection_); });
+            const std::optional<std::string> account = loginAccount(request_, users_);
+            if (account && refusedForNow(*account)) return loginAnswer();
+            bool wrongPassword = false;
+            loginAttempt(request_, users_, [this, &wrongPassword] {
+                wrongPassword = true;
+                log_.logEvent(LogEvent::BadPassword, request_, connection_);
+            });
+            if (account) countAttempt(*account, wrongPassword);
             if (request_.User != nullptr) {
                 log_.logEvent(LogEvent::GoodPassword, request_, connection_);
                 return forUser();
             }
         }
         return loginAnswer();
+    }
+
+    LoginThrottle::Key throttleKey(const std::string& account) const {
+        return {connection_.peerAddress != nullptr ? connection_.peerAddress : "", account};
+    }
+
+    // While this address waits out a delay for the account, the attempt is
+    // not checked: it is logged once per delay and answered as a wrong
+    // password, when the delay ends.
+    bool refusedForNow(const std::string& account) {
+        if (context_.Throttle == nullptr) return false;
+        const auto refusal = context_.Throttle->refuse(throttleKey(account), LoginThrottle::Clock::now());
+        if (!refusal) return false;
+        if (refusal->FirstOfWait) log_.logEvent(LogEvent::DeviceBanned, request_, connection_);
+        keepUntil_ = refusal->Until;
+        return true;
+    }
+
+    void countAttempt(const std::string& account, bool wrongPassword) {
+        if (context_.Throttle == nullptr) return;
+        if (request_.User != nullptr) {
+            context_.Throttle->succeeded(throttleKey(account));
+        } else if (wrongPassword) {
+            context_.Throttle->failed(throttleKey(account), LoginThrottle::Clock::now());
+        }
     }
 
     std::string loginAnswer() {
@@ -132,7 +191,11 @@ private:
             rest.pop_back();
             submenu = submenuPage(*menu, rest, request_, maxItems());
         } else {
+            // A plug-in that waits for something holds the answer instead of
+            // waiting inside Execute.
+            const platform::ReplyHoldScope replyHolds;
             const ExecuteOutcome outcome = executeOption(*menu, rest, request_.Fields, request_.User->Security);
+            holds_ = replyHolds.holds();
             result = outcome.Result;
             folder = outcome.Folder;
             // Only what was carried out is logged: opening or paging a menu's
@@ -171,6 +234,8 @@ private:
     AccessLog log_;
     UserDirectory users_;
     bool loggedOut_ = false;  // event 5 is written once the answer has gone out
+    std::vector<platform::ReplyHold> holds_;               // the plug-in holds the answer until these go
+    std::optional<HeldAnswers::Clock::time_point> keepUntil_;  // a refused login is answered then
 };
 
 // The subscriber number counts only from the gateways listed in "Trusted
@@ -194,8 +259,15 @@ std::string answerRequest(const ServerContext& context, const std::string& reque
     ParsedRequest request = parsePhoneRequest(context, requestText, connection);
     Dispatcher dispatcher(context, request, connection);
     std::string answer = dispatcher.answer();
-    dispatcher.afterSend();
+    if (const auto after = dispatcher.afterSend()) after(connection);
     return answer;
+}
+
+void sendDueAnswers(const ServerContext& context) {
+    if (context.Held == nullptr) return;
+    context.Held->sendDue(HeldAnswers::Clock::now(), [&context](ConnectionRecord& connection, const std::string& answer) {
+        sendAnswer(context, connection, answer);
+    });
 }
 
 void onConnectionData(const ServerContext& context, const void* block, ConnectionRecord* connection) {
@@ -207,15 +279,21 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
 
     const char* bytes = static_cast<const char*>(block) + sizeof count;
     state->Text.append(bytes, strnlen(bytes, count));
+    // The answer to this connection is decided and only kept back: what
+    // arrives meanwhile is not a request of its own.
+    if (state->KeptBy != nullptr) return;
     if (state->Text.find("\r\n\r\n") == std::string::npos && state->Text.find("\n\n") == std::string::npos) return;
 
     ParsedRequest request = parsePhoneRequest(context, state->Text, *connection);
     Dispatcher dispatcher(context, request, *connection);
-    const std::string answer = dispatcher.answer();
-    if (context.Connection != nullptr && context.Connection->Send != nullptr) {
-        context.Connection->Send(connection, answer.data(), static_cast<int32_t>(answer.size()), 1);
+    std::string answer = dispatcher.answer();
+    if (dispatcher.keepsAnswer() && context.Held != nullptr) {
+        context.Held->keep(*state, *connection, std::move(answer), dispatcher.holds(), dispatcher.keepUntil(),
+                           dispatcher.afterSend(), HeldAnswers::Clock::now());
+        return;
     }
-    dispatcher.afterSend();
+    sendAnswer(context, *connection, answer);
+    if (const auto after = dispatcher.afterSend()) after(*connection);
 }
 
 }  // namespace corvane

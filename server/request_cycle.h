@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "connection_plugin_abi.h"
+#include "server/held_answers.h"
+#include "server/login_throttle.h"
 #include "menu/menu_tree.h"
 #include "menu/plugin_bindings.h"
 #include "server/parsed_request.h"
@@ -25,6 +27,9 @@ enum : int32_t { PhoneRequest = 1, UpdateDownload = 2 };
 struct RequestState {
     int32_t Kind = ConnectionKind::PhoneRequest;  // first, so every kind can be told apart
     std::string Text;
+    // Set while the answer to this connection is kept back; the release
+    // function then drops that answer, so nothing touches the freed record.
+    HeldAnswers* KeptBy = nullptr;
 };
 
 // What the main window lends the request cycle; all of it stays the main window's.
@@ -35,6 +40,10 @@ struct ServerContext {
     UserRecord* SingleUser = nullptr;
     PreferenceGroup* ProgramGroup = nullptr;
     ConnectionPlugin* Connection = nullptr;
+    // Answers kept back, and the count of wrong passwords; without them
+    // every answer goes out at once and nothing is slowed.
+    HeldAnswers* Held = nullptr;
+    LoginThrottle* Throttle = nullptr;
 };
 
 // The handler of WM_CONN_ACCEPTED: attaches a fresh RequestState and its release function.
@@ -43,6 +52,10 @@ void onConnectionAccepted(ConnectionRecord* connection);
 // The handler of WM_CONN_DATA for phone requests: block is the 16-bit byte
 // count followed by the bytes, valid during the call.
 void onConnectionData(const ServerContext& context, const void* block, ConnectionRecord* connection);
+
+// Sends the kept answers whose time has come or whose holds were all
+// released (the main window's timer and a plug-in's release of a reply).
+void sendDueAnswers(const ServerContext& context);
 
 // Builds the answer to one complete request text, as it would be sent.
 // Exposed so that the routing can be tested without a connection plug-in.

@@ -246,6 +246,22 @@ void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadP
     if (match != nullptr) logInAs(*match, request);
 }
 
+std::optional<std::string> loginAccount(const ParsedRequest& request, const UserDirectory& users) {
+    const std::string* passwordField = lastField(request.Fields, "Password");
+    if (passwordField == nullptr) return std::nullopt;
+    if (users.SingleUserMode) {
+        if (users.SingleUser == nullptr) return std::nullopt;
+        return std::string(kSingleUserAccount);
+    }
+    const std::string* nameField = lastField(request.Fields, "Username");
+    if (nameField == nullptr || users.Users == nullptr) return std::nullopt;
+    const std::string name = lowerCase(*nameField);
+    for (const UserRecord& user : *users.Users) {
+        if (lowerCase(user.Name) == name) return name;
+    }
+    return std::nullopt;
+}
+
 std::string newSessionId() {
     constexpr int kRounds = 8;
     constexpr std::size_t kCharactersPerRound = 50;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,14 @@ using BadPasswordHook = std::function<void()>;
 // badPassword for every existing user whose password does not match (and for
 // a wrong password in single-user mode).
 void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadPasswordHook& badPassword);
+
+// The account a login attempt puts to the test, as wrong passwords are
+// counted for it: the single user in single-user mode (kSingleUserAccount)
+// when the request carries a password; otherwise the lower-cased name
+// entered, when both fields are there and some user has that name. None
+// when no password would be checked (a name that names no user).
+inline constexpr const char* kSingleUserAccount = "SINGLE_USER";  // entered names are lower-cased: no clash
+std::optional<std::string> loginAccount(const ParsedRequest& request, const UserDirectory& users);
 
 // A fresh session id: 40 lower-case hex digits drawn from the operating
 // system's random source. Session ids are credentials.

@@ -40,6 +40,8 @@ OptionRecord playlistTemplate;
 SubmenuDefinition playlists;
 constexpr std::size_t kTextBuffer = 256;
 char phoneText[kTextBuffer];
+// "Open Playdeck" waiting for the player's window.
+PlayerOpening opening;
 
 std::string fieldText(const char (&field)[CV_TEXT_FIELD]) { return std::string(field, strnlen(field, CV_TEXT_FIELD)); }
 
@@ -188,6 +190,8 @@ CORVANE_EXPORT ExecuteResult* Execute(OptionRecord* option, PostedField* /*field
         // Sleep, "Open Playdeck" and the Playlists option send nothing.
         return nullptr;
     }
-    if (option->PluginCode == kOpenCode) openPlayer();
+    // The phone's reply waits until the player's window is there (or the
+    // looking gives up); other phones are served meanwhile.
+    if (option->PluginCode == kOpenCode) opening.open();
     return nullptr;
 }

@@ -26,7 +26,6 @@ namespace {
 constexpr int kStartWaitMs = 15'000;
 // The unprivileged user of Debian.
 constexpr uid_t kNobody = 65534;
-constexpr int kAnswerWaitMs = 10'000;
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -106,8 +105,9 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins)
-    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}}) {}
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
+                               const std::map<std::string, std::string>& environment)
+    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment}) {}
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
@@ -147,6 +147,7 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -194,8 +195,8 @@ int CorvaneProcess::stop() {
     return status;
 }
 
-std::string CorvaneProcess::exchangeFrom(const std::string& source, const std::vector<std::string>& pieces) const {
-    const int fd = connectFrom(source, port_);
+std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces, const PhoneLine& line) const {
+    const int fd = connectFrom(line.sourceAddress, port_);
     if (fd < 0) return {};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -203,7 +204,7 @@ std::string CorvaneProcess::exchangeFrom(const std::string& source, const std::v
     }
     std::string answer;
     char buffer[8192];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(line.answerWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd waiting{fd, POLLIN, 0};
         if (poll(&waiting, 1, 100) <= 0) continue;

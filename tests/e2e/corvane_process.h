@@ -34,15 +34,26 @@ struct StartOptions {
     bool unprivileged = false;
     // The X display to show it on ("" : none, the program runs headless).
     std::string display;
+    // More environment for the program (which the programs it starts inherit).
+    std::map<std::string, std::string> environment;
+};
+
+// How a test phone connects: from which loopback address, and how long it
+// waits for the whole answer.
+struct PhoneLine {
+    std::string sourceAddress;  // empty: the system's choice
+    int answerWaitMs = 10'000;
 };
 
 class CorvaneProcess {
 public:
     // Copies the program folder, writes Preferences.xml from preferences
     // (where "@PORT@" is replaced by the chosen port and "@FOLDER@" by the
-    // folder), adds extra plug-ins and starts the program; waits until it
+    // folder), adds extra plug-ins and starts the program with the extra
+    // environment (which the programs it starts inherit); waits until it
     // reports whether its server started.
-    CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {});
+    CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {},
+                   const std::map<std::string, std::string>& environment = {});
     CorvaneProcess(const std::string& preferences, const StartOptions& options);
     ~CorvaneProcess();
     CorvaneProcess(const CorvaneProcess&) = delete;
@@ -56,13 +67,17 @@ public:
 
     // Sends raw request bytes, in the given pieces with a pause between them,
     // and returns everything the server answered before closing.
-    std::string exchange(const std::vector<std::string>& pieces) const { return exchangeFrom("", pieces); }
-    Answer request(const std::string& text) const { return parseAnswer(exchange({text})); }
+    std::string exchange(const std::vector<std::string>& pieces, const PhoneLine& line = {}) const;
+    Answer request(const std::string& text, const PhoneLine& line = {}) const {
+        return parseAnswer(exchange({text}, line));
+    }
 
     // The same from a chosen loopback source address ("127.50.100.3", or
     // "::1" to reach the server over IPv6); empty lets the system choose.
     // Nothing is sent when the address cannot be bound.
-    std::string exchangeFrom(const std::string& source, const std::vector<std::string>& pieces) const;
+    std::string exchangeFrom(const std::string& source, const std::vector<std::string>& pieces) const {
+        return exchange(pieces, PhoneLine{source});
+    }
     Answer requestFrom(const std::string& source, const std::string& text) const {
         return parseAnswer(exchangeFrom(source, {text}));
     }

@@ -7,39 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "corvane_process.h"
-#include "server/sha1_hex.h"
+#include "playdeck_phone.h"
 #include "stand_in_process.h"
 
 namespace {
 
-std::string preferences() {
-    return std::string("<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n") +
-           "\t\t<User Name=\"Alice\" Security=\"100\" AutoLogin=\"true\" Password=\"" + corvane::sha1Hex("secret1") +
-           "\"/>\r\n\t\t<User Name=\"SINGLE_USER\" AutoLogin=\"true\" Password=\"" + corvane::sha1Hex("solo") +
-           "\"/>\r\n\t</Users>\r\n\t<Group ID=\"Vetch Corvane\">\r\n"
-           "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
-           "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
-           "\t</Group>\r\n</Preferences>";
-}
-
-std::string sessionOf(const std::string& deck) {
-    const std::string marker = "name=\"Session\" value=\"";
-    const std::size_t at = deck.find(marker);
-    return at == std::string::npos ? "" : deck.substr(at + marker.size(), 40);
-}
-
 TEST(PlaydeckEndToEnd, APhonePicksTrackPlusAndThePlayerGetsTheNextTrackCommand) {
-    e2e::CorvaneProcess server(preferences());
+    e2e::CorvaneProcess server(e2e::playdeckPreferences());
     ASSERT_TRUE(server.running()) << server.output();
-    auto get = [&](const std::string& target) {
-        return server.request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
-                              "Accept: text/vnd.wap.wml\r\n\r\n");
-    };
-    const std::string session = sessionOf(get("/").body);
+    const e2e::PlaydeckPhone phone(server);
+    auto get = [&](const std::string& target) { return phone.get(target); };
+    const std::string session = phone.logIn();
     ASSERT_EQ(session.size(), 40u);
-    ASSERT_EQ(get("/Login/?Session=" + session + "&Username=alice&Password=secret1").statusLine,
-              "HTTP/1.0 302 Redirect");
 
     // No player yet: the phone is offered only to open it.
     const std::string closed = get("/Playdeck/?Session=" + session).body;

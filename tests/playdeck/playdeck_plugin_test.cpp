@@ -15,7 +15,9 @@
 #include "menu_plugin_abi.h"
 #include "platform/dynamic_library.h"
 #include "platform/find_window.h"
+#include "platform/message_loop.h"
 #include "platform/message_types.h"
+#include "platform/reply_hold.h"
 #include "stand_in_process.h"
 
 namespace {
@@ -116,6 +118,24 @@ protected:
     void pick(OptionRecord& option) {
         PostedField none[] = {{nullptr, nullptr}};
         EXPECT_EQ(plugin().execute(&option, none), nullptr);
+    }
+
+    // Picks "Open Playdeck" as the program does for a phone, inside a reply
+    // hold scope; the hold the plug-in took, 0 when it took none.
+    platform::ReplyHold pickOpen() {
+        const platform::ReplyHoldScope scope;
+        pick(options[7]);
+        EXPECT_EQ(scope.holds().size(), 1u);
+        return scope.holds().empty() ? 0 : scope.holds().front();
+    }
+
+    // Handles this thread's messages (the plug-in's timers) until every one
+    // of holds is released; false when that took longer than timeoutMs.
+    bool waitForRelease(std::vector<platform::ReplyHold> holds, int timeoutMs) {
+        platform::setReplyReleaseHandler([&holds](platform::ReplyHold hold) { std::erase(holds, hold); });
+        const bool released = platform::processMessagesUntil([&holds] { return holds.empty(); }, timeoutMs);
+        platform::setReplyReleaseHandler(nullptr);
+        return released;
     }
 
     MenuDefinition definition{};
@@ -279,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutPlayer, PlaylistStart, ::testing::Bool())
 
 TEST_F(PlaydeckPlugin, OpenPlaydeckStartsThePlayerAndReturnsOnceItsWindowIsThere) {
     installPlayer("wmplayer.exe");
-    pick(options[7]);
+    ASSERT_TRUE(waitForRelease({pickOpen()}, 15000));
     ASSERT_EQ(record->starters().size(), 1u);
     EXPECT_NE(platform::findWindow(nullptr, "Windows Playdeck"), 0u);
     EXPECT_EQ(text(options[7]), "<hidden>");
@@ -288,11 +308,37 @@ TEST_F(PlaydeckPlugin, OpenPlaydeckStartsThePlayerAndReturnsOnceItsWindowIsThere
 
 TEST_F(PlaydeckPlugin, OpenPlaydeckFallsBackToTheOlderPlayerAfterTheFirstWait) {
     installPlayer("mplayer2.exe");  // wmplayer.exe is missing
-    pick(options[7]);
+    ASSERT_TRUE(waitForRelease({pickOpen()}, 25000));
     ASSERT_EQ(record->starters().size(), 1u);
     EXPECT_NE(platform::findWindow(nullptr, "Playdeck 2"), 0u);
     // Found by title, but it is no player: it has neither the title nor the class.
     EXPECT_EQ(text(options[7]), "Open Playdeck");
+}
+
+TEST_F(PlaydeckPlugin, OpenPlaydeckHoldsTheReplyWhileItWaitsAndASecondOneStartsNoSecondPlayer) {
+    installPlayer("wmplayer.exe");
+    setenv("PLAYDECK_STAND_IN_DELAY_MS", "1500", 1);
+    const platform::ReplyHold first = pickOpen();
+    unsetenv("PLAYDECK_STAND_IN_DELAY_MS");
+    // The call returned at once: the player is not up yet, and the reply is held.
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(text(options[7]), "Open Playdeck");
+    const platform::ReplyHold second = pickOpen();
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+
+    ASSERT_TRUE(waitForRelease({first, second}, 15000));
+    EXPECT_NE(platform::findWindow(nullptr, "Windows Playdeck"), 0u);
+    EXPECT_EQ(record->starters().size(), 1u);
+    EXPECT_EQ(text(options[0]), "Track +");
+}
+
+TEST_F(PlaydeckPlugin, OpenPlaydeckWithoutAWaitingPhoneTakesNoHoldAndStillOpensThePlayer) {
+    installPlayer("wmplayer.exe");
+    pick(options[7]);  // as the menu editor tries it out: no reply to hold
+    EXPECT_TRUE(platform::processMessagesUntil(
+        [] { return platform::findWindow(nullptr, "Windows Playdeck") != 0; }, 15000));
+    EXPECT_EQ(record->starters().size(), 1u);
 }
 
 }  // namespace

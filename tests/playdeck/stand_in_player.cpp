@@ -5,6 +5,7 @@
 //   PLAYDECK_STAND_IN_RECORD  file the stand-in appends its lines to (required)
 //   PLAYDECK_STAND_IN_TITLE   window title (default "Windows Playdeck"; may be empty)
 //   PLAYDECK_STAND_IN_CLASS   window class name (default none)
+//   PLAYDECK_STAND_IN_DELAY_MS  how long to wait before showing the window (default 0)
 // Started under the name mplayer2.exe it plays the older player: title "Playdeck 2".
 // Lines: "start <pid> <argument count> [<argument>]...", "ready",
 // "command <wParam> <lParam>", "close". It ends on WM_CLOSE, and by itself
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     std::string title = variable("PLAYDECK_STAND_IN_TITLE", "Windows Playdeck");
     if (endsWith(argv[0], "mplayer2.exe")) title = "Playdeck 2";
     const std::string className = variable("PLAYDECK_STAND_IN_CLASS", "");
+    // A player that takes its time to show its window.
+    usleep(static_cast<useconds_t>(std::atoi(variable("PLAYDECK_STAND_IN_DELAY_MS", "0").c_str())) * 1000);
 
     platform::initializeGui(argc, argv);
     platform::WindowSpec params;

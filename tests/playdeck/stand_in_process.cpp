@@ -1,10 +1,15 @@
 #include "stand_in_process.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +80,42 @@ std::vector<pid_t> Record::starters() const {
 void Record::endStarters() const {
     for (pid_t pid : starters()) {
         if (pid > 0 && kill(pid, 0) == 0) kill(pid, SIGTERM);
+    }
+}
+
+SilentPeer::SilentPeer(const std::string& socketFolder, pid_t namedAs)
+    : path_(socketFolder + "/" + std::to_string(namedAs) + ".sock") {
+    mkdir(socketFolder.c_str(), 0700);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 64) != 0) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    thread_ = std::thread([this] { serve(); });
+}
+
+SilentPeer::~SilentPeer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int fd : held_) ::close(fd);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+}
+
+void SilentPeer::serve() {
+    while (!stop_) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (poll(&waiting, 1, 20) <= 0) continue;
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        held_.push_back(client);
+        ++accepted_;
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace playdeck_test {
@@ -44,6 +46,34 @@ public:
 
 private:
     std::string path_;
+};
+
+// A peer in a runtime folder that accepts every connection and never
+// answers, as a process does that hangs with its socket open. It keeps
+// what it accepted until it ends.
+class SilentPeer {
+public:
+    // socketFolder: the folder holding the peers' sockets (the runtime
+    // folder's "corvane"), made private when it is missing. The socket is
+    // named by the process id namedAs (an asker never asks itself).
+    SilentPeer(const std::string& socketFolder, pid_t namedAs);
+    ~SilentPeer();
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+
+    bool listening() const { return fd_ >= 0; }
+    // How many connections it has taken so far.
+    int accepted() const { return accepted_.load(); }
+
+private:
+    void serve();
+
+    std::string path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::vector<int> held_;
+    std::thread thread_;
 };
 
 // Starts program with argv and extra environment, as a child; returns its pid.

@@ -66,10 +66,11 @@ Hwnd findLocalWindow(const char* className, const char* windowName);
 // Whether hwnd is a window of this process that findWindow can return.
 bool isFindableLocalWindow(Hwnd hwnd);
 
-// The client: asks every peer in turn; the first window found.
+// The client: asks every peer at once; the window of the first peer, in the
+// order of their process ids, that has one.
 std::optional<RemoteWindow> findRemoteWindow(const char* className, const char* windowName);
-// Sends or posts to a remote window; false when no answer came or the peer
-// refused (result then 0).
+// Sends or posts to a remote window; false when no answer came in time or
+// the peer refused (result then 0).
 bool callRemoteWindow(const RemoteWindow& window, Kind kind, UINT message, WPARAM wParam, LPARAM lParam,
                       LRESULT* result);
 

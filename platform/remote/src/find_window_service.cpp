@@ -7,17 +7,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "find_window_remote.h"
 #include "platform/find_window.h"
 #include "platform/messaging.h"
 #include "platform/runtime_folder.h"
 #include "platform/socket_watch.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -26,11 +29,20 @@ namespace {
 
 using namespace detail::remote;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr UINT kListenNotice = WM_USER + 1;
 constexpr UINT kClientNotice = WM_USER + 2;
 // Questions are answered at once, so more than a few open connections mean
 // a client that connects and says nothing; beyond this they are turned away.
 constexpr std::size_t kMaxClients = 32;
+// An asker writes its whole question right after connecting; one that has
+// not within this time never will, and would keep its place from those
+// that do.
+constexpr auto kSilentClientLimit = std::chrono::milliseconds(1000);
+// How often the open connections are checked for that, while there are any.
+constexpr TimerId kSilentClientTimer = 1;
+constexpr unsigned kSilentClientCheckMs = 200;
 constexpr std::size_t kMaxRequestBytes = sizeof(Request) + 2 * kMaxText;
 
 std::uint64_t randomToken() {
@@ -53,10 +65,17 @@ public:
     }
 
 private:
+    // A connection whose question is still coming in.
+    struct Client {
+        std::string bytes;
+        Clock::time_point connected;
+    };
+
     LRESULT onNotice(UINT message, WPARAM wParam, LPARAM lParam);
     void accept();
     void read(int fd);
     void drop(int fd);
+    void dropSilentClients();
     Answer answer(const Request& request, const std::string& texts);
 
     Hwnd window_ = 0;
@@ -64,7 +83,7 @@ private:
     std::string path_;
     std::uint64_t token_ = 0;
     pid_t owner_ = 0;
-    std::unordered_map<int, std::string> clients_;
+    std::unordered_map<int, Client> clients_;
 };
 
 bool fail(std::string* error, const std::string& why) {
@@ -110,11 +129,12 @@ bool WindowService::start(std::string* error) {
 
 void WindowService::stop() {
     if (!serving()) return;
-    for (const auto& [fd, bytes] : clients_) {
+    for (const auto& [fd, client] : clients_) {
         unwatchSocket(fd);
         ::close(fd);
     }
     clients_.clear();
+    killTimer(window_, kSilentClientTimer);
     unwatchSocket(listener_);
     ::close(listener_);
     listener_ = -1;
@@ -128,6 +148,8 @@ LRESULT WindowService::onNotice(UINT message, WPARAM wParam, LPARAM lParam) {
     const int fd = static_cast<int>(wParam);
     if (message == kListenNotice) {
         accept();
+    } else if (message == WM_TIMER && wParam == kSilentClientTimer) {
+        dropSilentClients();
     } else if (message == kClientNotice) {
         if (selectEvent(lParam) == FD_CLOSE) {
             drop(fd);
@@ -150,7 +172,9 @@ void WindowService::accept() {
             ::close(fd);
             continue;
         }
-        clients_.emplace(fd, std::string());
+        clients_.emplace(fd, Client{std::string(), Clock::now()});
+        // The check runs while connections are open; an idle service sleeps.
+        if (clients_.size() == 1) setTimer(window_, kSilentClientTimer, kSilentClientCheckMs);
     }
 }
 
@@ -160,6 +184,16 @@ void WindowService::drop(int fd) {
     ::close(fd);
 }
 
+void WindowService::dropSilentClients() {
+    const Clock::time_point now = Clock::now();
+    std::vector<int> silent;
+    for (const auto& [fd, client] : clients_) {
+        if (now - client.connected >= kSilentClientLimit) silent.push_back(fd);
+    }
+    for (int fd : silent) drop(fd);
+    if (clients_.empty()) killTimer(window_, kSilentClientTimer);
+}
+
 void WindowService::read(int fd) {
     auto client = clients_.find(fd);
     if (client == clients_.end()) return;
@@ -167,8 +201,8 @@ void WindowService::read(int fd) {
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
-            client->second.append(buffer, static_cast<std::size_t>(n));
-            if (client->second.size() > kMaxRequestBytes) return drop(fd);
+            client->second.bytes.append(buffer, static_cast<std::size_t>(n));
+            if (client->second.bytes.size() > kMaxRequestBytes) return drop(fd);
             continue;
         }
         if (n == 0) return drop(fd);
@@ -176,7 +210,7 @@ void WindowService::read(int fd) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return drop(fd);
     }
-    const std::string& bytes = client->second;
+    const std::string& bytes = client->second.bytes;
     if (bytes.size() < sizeof(Request)) return;
     Request request;
     std::memcpy(&request, bytes.data(), sizeof request);

@@ -14,9 +14,18 @@
 // socket, named by its process id, in the per-user runtime folder
 // (runtime_folder.h). A lookup or message for another process connects to
 // every peer socket there, refuses a peer of another user (checked with the
-// socket's peer credentials), and waits for each answer a bounded time. A
+// socket's peer credentials), and waits a bounded time for the answers. A
 // socket whose process has gone is removed. Only integer arguments cross:
 // the system messages whose arguments are pointers are refused there.
+//
+// Waiting on other processes is bounded because the caller is usually the
+// main thread, which every phone and window waits on in turn: a lookup asks
+// all peers at once and waits at most kRemoteWaitMs for all of them
+// together; a peer that has not answered by then is left out of the lookup
+// and of every lookup for the next kRemoteSkipMs (a stopped process, or one
+// whose socket accepts and never answers). A send waits at most
+// kRemoteWaitMs for its answer. Inside a RemoteCallScope the whole of one
+// unit of work (one phone's request) shares one such budget.
 //
 // A window found in another process is named here by a proxy handle: a
 // handle of this process that no local window ever has (isRemoteWindow),
@@ -50,20 +59,46 @@ bool isRemoteWindow(Hwnd hwnd);
 // SendMessage to a window findWindow returned, local or remote. A remote
 // send waits until the other process has handled the message and returns
 // its answer; 0 when the window or its process is gone, the message is
-// refused, or no answer came within the wait (kRemoteSendWaitMs).
+// refused, or no answer came within the wait (kRemoteWaitMs). A send that
+// ran out of time is not tried again; the other process carries it out
+// when it had taken the message in before the sender gave up.
 LRESULT sendWindowMessage(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // PostMessage to a window findWindow returned; a remote post returns once
 // the other process has queued it. False when it could not be delivered.
 bool postWindowMessage(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// How long a remote lookup waits for one peer, and a remote send for the
-// window's answer. A peer that takes longer counts as not answering.
-inline constexpr int kRemoteLookupWaitMs = 2000;
-inline constexpr int kRemoteSendWaitMs = 10000;
+// How long a remote lookup waits for all peers together, and a remote send
+// or post for its answer: far longer than a live process needs on the same
+// machine (well under a millisecond), short enough that the phones waiting
+// on the main thread do not notice.
+inline constexpr int kRemoteWaitMs = 100;
+// How long a peer that let a lookup's wait run out is left out of lookups.
+inline constexpr int kRemoteSkipMs = 30'000;
+
+// One unit of work's dealings with other processes (the program opens one
+// around each phone request, on the thread that handles it): while it is
+// open, every remote lookup, send and post of the calling thread shares one
+// wait of kRemoteWaitMs counted from its opening, and a remote lookup
+// repeated inside it (the same class and title) gets the first one's answer,
+// so that one request sees one state of the other processes however often
+// its plug-ins look. A scope opened inside another joins the outer one.
+class RemoteCallScope {
+public:
+    RemoteCallScope();
+    ~RemoteCallScope();
+    RemoteCallScope(const RemoteCallScope&) = delete;
+    RemoteCallScope& operator=(const RemoteCallScope&) = delete;
+
+private:
+    bool outermost_ = false;
+};
 
 // Starts answering other processes' lookups and messages for this process's
-// windows (on the main thread, after initialize or initializeGui). True when
+// windows (on the main thread, after initialize or initializeGui). Serving
+// never blocks: a connection that has not sent its whole question within a
+// second of connecting is closed, so that askers which connect and say
+// nothing cannot keep the others out. True when
 // serving (also when already serving); false with the reason in error when
 // the runtime folder is refused or the socket cannot be made.
 bool startWindowService(std::string* error = nullptr);
