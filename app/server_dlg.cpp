@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/instance_messages.h"
 #include "app/skin/gradient_fill.h"
 #include "platform/autostart.h"
 #include "platform/common_dialogs.h"
@@ -129,6 +130,16 @@ void CServerDlg::mirrorAutostart() {
 }
 
 platform::LRESULT CServerDlg::handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+    // Registered messages have no fixed numbers, so no case labels.
+    if (message == wakeMessage()) {
+        std::cerr << "Corvane: a second start found this copy running and ended\n";
+        if (platform::isWindowVisible(hwnd())) platform::setForegroundWindow(hwnd());
+        return 0;
+    }
+    if (message == closeMessage()) {
+        platform::postMessage(hwnd(), platform::WM_CLOSE, 0, 0);
+        return 0;
+    }
     auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
     switch (message) {
         case platform::WM_COMMAND:

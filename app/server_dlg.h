@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/skin/graphics_host.h"
@@ -48,6 +49,9 @@ public:
     // Start-up: plug-ins, settings, sorting, and the server switched on as
     // soon as the window runs.
     bool OnInitDialog();
+
+    // The program's whole command line (see command_line.h), before runModal.
+    void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
 
     // Saves Preferences.xml and the autostart entry; false when the file
     // could not be written. Never writes while the settings in memory are
@@ -94,6 +98,7 @@ private:
     CvListenHandle listenHandle_ = 0;
     std::string portText_;  // " (Port n)" while listening, else empty
     bool shutDownDone_ = false;
+    std::string commandLine_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
-// findWindow's remote half, the answering side: this process's socket in the
-// runtime folder, served on the main thread through socket notices.
+// findWindow's and broadcastSystemMessage's remote half, the answering side:
+// this process's socket in the runtime folder, served on the main thread
+// through socket notices.
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -240,6 +241,25 @@ Answer WindowService::answer(const Request& request, const std::string& texts) {
         reply.value = found;
         return reply;
     }
+    const auto wParam = static_cast<WPARAM>(request.wParam);
+    const auto lParam = static_cast<LPARAM>(request.lParam);
+    if (request.kind == kBroadcast) {
+        if (!crossesProcesses(request.message)) {
+            reply.status = kRefused;
+            return reply;
+        }
+        // A window's procedure may destroy others (or itself) meanwhile:
+        // each is asked for as it comes.
+        std::uint64_t reached = 0;
+        for (Hwnd window : findableLocalWindows()) {
+            if (!isFindableLocalWindow(window)) continue;
+            sendMessage(window, request.message, wParam, lParam);
+            ++reached;
+        }
+        reply.status = kOk;
+        reply.value = reached;
+        return reply;
+    }
     const auto hwnd = static_cast<Hwnd>(request.hwnd);
     if (request.token != token_ || !isFindableLocalWindow(hwnd)) {
         reply.status = kGone;
@@ -249,8 +269,6 @@ Answer WindowService::answer(const Request& request, const std::string& texts) {
         reply.status = kRefused;
         return reply;
     }
-    const auto wParam = static_cast<WPARAM>(request.wParam);
-    const auto lParam = static_cast<LPARAM>(request.lParam);
     if (request.kind == kSend) {
         reply.value = static_cast<std::uint64_t>(sendMessage(hwnd, request.message, wParam, lParam));
         reply.status = kOk;
