@@ -136,18 +136,19 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         }
     }
 
+    // The autostart entry belongs to the test's folder, not to the user.
+    environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"}, {"XDG_RUNTIME_DIR", folder_}};
+    if (!options.display.empty()) environment_["DISPLAY"] = options.display;
+    for (const auto& [name, value] : options.environment) environment_[name] = value;
+
     pid_ = fork();
     if (pid_ == 0) {
         const std::string log = folder_ + "/corvane.log";
         freopen(log.c_str(), "w", stderr);
         freopen(log.c_str(), "a", stdout);
-        // The autostart entry belongs to the test's folder, not to the user.
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
-        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -174,6 +175,22 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
 CorvaneProcess::~CorvaneProcess() {
     stop();
     if (std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
+}
+
+std::optional<int> CorvaneProcess::waitForExit(int waitMs) {
+    if (pid_ <= 0) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            serving_ = false;
+            status_ = status;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 int CorvaneProcess::stop() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,21 @@ public:
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).
     int stop();
+    // Waits up to waitMs for the program to end by itself: its wait status,
+    // or nullopt while it still runs.
+    std::optional<int> waitForExit(int waitMs);
+
+    // What the program's environment sets beyond the test's own (it has no
+    // DISPLAY or WAYLAND_DISPLAY but the display given), so that another
+    // program started with it meets this one: the same runtime folder and display.
+    const std::map<std::string, std::string>& environment() const { return environment_; }
 
     std::string readFile(const std::string& name) const;
     std::string output() const { return readFile("corvane.log"); }
 
 private:
     std::string folder_;
+    std::map<std::string, std::string> environment_;
     int port_ = 0;
     pid_t pid_ = -1;
     int status_ = -1;

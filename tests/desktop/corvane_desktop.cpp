@@ -1,0 +1,112 @@
+#include "corvane_desktop.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "server/sha1_hex.h"
+
+namespace desktop_test {
+
+std::string corvaneSettings(const std::string& pluginGroups) {
+    return "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n"
+           "\t\t<User Name=\"alice\" Security=\"100\" AutoLogin=\"true\" Password=\"" +
+           corvane::sha1Hex("secret-a") +
+           "\"/>\r\n\t</Users>\r\n"
+           "\t<Group ID=\"Vetch Corvane\">\r\n"
+           "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
+           "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
+           "\t</Group>\r\n" +
+           pluginGroups + "</Preferences>";
+}
+
+CorvaneOnTheDesktop::CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
+                                         const std::vector<std::string>& extraPlugins)
+    : desktop_(desktop) {
+    e2e::StartOptions options;
+    options.extraPlugins = extraPlugins;
+    options.display = desktop.display();
+    process_ = std::make_unique<e2e::CorvaneProcess>(preferences, options);
+}
+
+std::vector<WindowInfo> CorvaneOnTheDesktop::mainWindows() const {
+    std::vector<WindowInfo> windows;
+    for (const WindowId id : desktop_.managedWindows()) {
+        const auto window = desktop_.info(id);
+        if (!window || window->name != "Corvane" || !window->viewable()) continue;
+        if (desktop_.property(id, "_NET_WM_WINDOW_TYPE").find("_DIALOG") != std::string::npos) continue;
+        windows.push_back(*window);
+    }
+    return windows;
+}
+
+std::optional<WindowInfo> CorvaneOnTheDesktop::mainWindow(int waitMs) const {
+    std::optional<WindowInfo> found;
+    waitUntil(
+        [&] {
+            const auto windows = mainWindows();
+            if (!windows.empty()) found = windows.front();
+            return found.has_value();
+        },
+        waitMs);
+    return found;
+}
+
+std::optional<WindowInfo> CorvaneOnTheDesktop::trayIcon(int waitMs) const {
+    std::optional<WindowInfo> found;
+    waitUntil(
+        [&] {
+            for (const WindowInfo& icon : desktop_.trayIcons()) {
+                if (icon.viewable()) found = icon;
+            }
+            return found.has_value();
+        },
+        waitMs);
+    return found;
+}
+
+std::unique_ptr<ChildProcess> CorvaneOnTheDesktop::startAgain(const std::vector<std::string>& arguments) const {
+    auto environment = desktop_.clientEnvironment();
+    for (const auto& [name, value] : process_->environment()) environment[name] = value;
+    return std::make_unique<ChildProcess>(process_->folder() + "/Corvane", arguments, environment,
+                                          process_->folder() + "/second.log");
+}
+
+int CorvaneOnTheDesktop::broadcast(const std::string& name) const {
+    auto environment = desktop_.clientEnvironment();
+    for (const auto& [variable, value] : process_->environment()) environment[variable] = value;
+    ChildProcess sender(BROADCAST_MESSAGE, {name}, environment, process_->folder() + "/broadcast.log");
+    const auto status = sender.waitForExit(kWaitMs);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+bool CorvaneOnTheDesktop::serving() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(process_->port()));
+    const bool reached = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return reached;
+}
+
+bool shownWithTaskbarEntry(const XDesktop& desktop, WindowId window) {
+    const auto info = desktop.info(window);
+    const auto managed = desktop.managedWindows();
+    return info && info->viewable() && std::find(managed.begin(), managed.end(), window) != managed.end() &&
+           !desktop.hasWmState(window, "_NET_WM_STATE_SKIP_TASKBAR");
+}
+
+bool inTheNotificationArea(const XDesktop& desktop, WindowId window) {
+    const auto info = desktop.info(window);
+    const auto managed = desktop.managedWindows();
+    return info && info->mapState == MapState::Unmapped &&
+           std::find(managed.begin(), managed.end(), window) == managed.end();
+}
+
+}  // namespace desktop_test
