@@ -98,7 +98,7 @@ TEST_F(CorvaneDesktopTest, ReturnAndEscapeLeaveTheWindowOpen) {
     // Still there once the keys went through the program's queue: a click on
     // the title bar comes after them.
     ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).titleBar()));
-    EXPECT_FALSE(corvane_->process().waitForExit(500)) << "the program ended";
+    EXPECT_EQ(corvane_->process().waitForEnd(500), -1) << "the program ended";
     EXPECT_TRUE(shownWithTaskbarEntry(desktop_, window_.id));
 }
 
@@ -135,7 +135,7 @@ TEST_F(CorvaneDesktopTest, OpenCorvaneInTheIconsMenuRestoresTheHiddenWindow) {
     // "Open Corvane" is the first entry.
     ASSERT_TRUE(desktop_.keys({"Down", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
-    EXPECT_FALSE(corvane_->process().waitForExit(0));
+    EXPECT_EQ(corvane_->process().waitForEnd(0), -1);
 }
 
 TEST_F(CorvaneDesktopTest, CloseCorvaneInTheIconsMenuEndsTheProgram) {
@@ -149,7 +149,7 @@ TEST_F(CorvaneDesktopTest, CloseCorvaneInTheIconsMenuEndsTheProgram) {
     EXPECT_LT(std::abs(menu->geometry.x - icon->geometry.x), 400);
     // "Close Corvane" is the last entry.
     ASSERT_TRUE(desktop_.keys({"Up", "Return"}));
-    EXPECT_TRUE(exitedWithZero(corvane_->process().waitForExit(kWaitMs))) << corvane_->process().output();
+    EXPECT_EQ(corvane_->process().waitForEnd(kWaitMs), 0) << corvane_->process().output();
     // It saved its settings as it ended: a group of a plug-in that is not
     // there is not written again.
     const std::string saved = corvane_->process().readFile("Preferences.xml");
@@ -213,7 +213,7 @@ TEST_F(CorvaneDesktopTest, TheCloseMessageFromAnotherProgramEndsItAndItsSettings
     startServing(corvaneSettings("\t<Group ID=\"Gone\">\r\n\t</Group>\r\n"));
     ASSERT_NE(corvane_->process().readFile("Preferences.xml").find("\"Gone\""), std::string::npos);
     EXPECT_EQ(corvane_->broadcast(kCloseMessageName), 0);
-    EXPECT_TRUE(exitedWithZero(corvane_->process().waitForExit(kWaitMs))) << corvane_->process().output();
+    EXPECT_EQ(corvane_->process().waitForEnd(kWaitMs), 0) << corvane_->process().output();
     const std::string saved = corvane_->process().readFile("Preferences.xml");
     EXPECT_EQ(saved.find("\"Gone\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("<Group ID=\"Playdeck\""), std::string::npos) << saved;
@@ -224,7 +224,7 @@ TEST_F(CorvaneDesktopTest, AnotherRegisteredMessageLeavesItRunning) {
     startServing();
     // A message of the same kind under another name reaches the window but means nothing to it.
     EXPECT_EQ(corvane_->broadcast("{2F9C6A41-E835-4C07-B1D2-7A5E30C8F165}"), 0);
-    EXPECT_FALSE(corvane_->process().waitForExit(1000));
+    EXPECT_EQ(corvane_->process().waitForEnd(1000), -1);
     EXPECT_TRUE(corvane_->serving());
 }
 

@@ -107,7 +107,7 @@ int freePort() {
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
                                const std::map<std::string, std::string>& environment)
-    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment}) {}
+    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment, {}}) {}
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
@@ -137,7 +137,8 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
     }
 
     // The autostart entry belongs to the test's folder, not to the user.
-    environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"}, {"XDG_RUNTIME_DIR", folder_}};
+    environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"},
+                    {"XDG_RUNTIME_DIR", options.runtimeFolderOf.empty() ? folder_ : options.runtimeFolderOf}};
     if (!options.display.empty()) environment_["DISPLAY"] = options.display;
     for (const auto& [name, value] : options.environment) environment_[name] = value;
 
@@ -154,7 +155,8 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string log = output();
         if (log.find("serving phones on port") != std::string::npos) {
@@ -164,6 +166,8 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         if (log.find("could not start") != std::string::npos) return;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            endedWhileStarting_ =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             pid_ = -1;
             status_ = status;
             return;
@@ -177,22 +181,6 @@ CorvaneProcess::~CorvaneProcess() {
     if (std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
 }
 
-std::optional<int> CorvaneProcess::waitForExit(int waitMs) {
-    if (pid_ <= 0) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            serving_ = false;
-            status_ = status;
-            return status;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 int CorvaneProcess::stop() {
     if (pid_ <= 0) return status_;
     kill(pid_, SIGTERM);
@@ -204,6 +192,20 @@ int CorvaneProcess::stop() {
             waitpid(pid_, &status, 0);
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    serving_ = false;
+    status_ = status;
+    return status;
+}
+
+int CorvaneProcess::waitForEnd(int timeoutMs) {
+    if (pid_ <= 0) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pid_ = -1;
