@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "server/sha1_hex.h"
 
@@ -24,11 +25,47 @@ std::string corvaneSettings(const std::string& pluginGroups) {
            pluginGroups + "</Preferences>";
 }
 
+QColor Picture::faceOf(const Geometry& button) const {
+    return image.pixelColor(button.x - window.x + 6, button.y - window.y + button.height / 2);
+}
+
+std::optional<Picture> pictureWhen(const XDesktop& desktop, WindowId window, const std::string& path,
+                                   const std::function<bool(const Picture&)>& ready, int waitMs) {
+    std::optional<Picture> kept;
+    waitUntil(
+        [&] {
+            const auto now = desktop.info(window);
+            if (!now || !desktop.screenshot(window, path)) return false;
+            Picture picture{QImage(QString::fromStdString(path)), now->geometry};
+            if (picture.image.isNull() || !ready(picture)) return false;
+            kept = picture;
+            return true;
+        },
+        waitMs, 200);
+    return kept;
+}
+
+// A face colour: the channel named strong is bright and the others clearly below it.
+namespace {
+bool lightWith(int strong, int weakA, int weakB) {
+    return strong > 0xE0 && weakA < strong - 0x18 && weakB < strong - 0x18;
+}
+}  // namespace
+
+bool lightBlue(const QColor& c) { return lightWith(c.blue(), c.red(), c.green()); }
+bool lightRed(const QColor& c) { return lightWith(c.red(), c.green(), c.blue()); }
+bool lightGreen(const QColor& c) { return lightWith(c.green(), c.red(), c.blue()); }
+bool darkGrey(const QColor& c) {
+    return c.red() < 0x70 && c.green() < 0x70 && c.blue() < 0x70 && std::abs(c.red() - c.blue()) < 0x10;
+}
+
 CorvaneOnTheDesktop::CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
                                          const std::vector<std::string>& extraPlugins)
+    : CorvaneOnTheDesktop(desktop, preferences, e2e::StartOptions{extraPlugins, {}, false, {}, {}, {}}) {}
+
+CorvaneOnTheDesktop::CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
+                                         e2e::StartOptions options)
     : desktop_(desktop) {
-    e2e::StartOptions options;
-    options.extraPlugins = extraPlugins;
     options.display = desktop.display();
     process_ = std::make_unique<e2e::CorvaneProcess>(preferences, options);
 }

@@ -5,6 +5,10 @@
 // user clicks, worked out from the window's rectangle as the shipped skin
 // (VetchDraw) lays it out.
 
+#include <QColor>
+#include <QImage>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,10 +64,33 @@ private:
     Geometry window_;
 };
 
+// A picture of a window taken from the X server, and where the window was.
+struct Picture {
+    QImage image;
+    Geometry window;
+
+    // The colour a little inside the left end of a button, halfway down,
+    // where the face shows and no caption is.
+    QColor faceOf(const Geometry& button) const;
+};
+
+// Takes pictures of window into path until one satisfies ready (a window
+// repaints a moment after its state changes); nullopt when none did within waitMs.
+std::optional<Picture> pictureWhen(const XDesktop& desktop, WindowId window, const std::string& path,
+                                   const std::function<bool(const Picture&)>& ready, int waitMs = kWaitMs);
+
+// The button faces of the main window (Windows colours 0x00BBGGRR there):
+// light blue 0xFFCCCC, light red 0xCCCCFF, light green 0xCCFFCC, dark grey 0x333333.
+bool lightBlue(const QColor& colour);
+bool lightRed(const QColor& colour);
+bool lightGreen(const QColor& colour);
+bool darkGrey(const QColor& colour);
+
 class CorvaneOnTheDesktop {
 public:
     CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
                         const std::vector<std::string>& extraPlugins = {});
+    CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences, e2e::StartOptions options);
 
     e2e::CorvaneProcess& process() { return *process_; }
     const e2e::CorvaneProcess& process() const { return *process_; }

@@ -3,7 +3,11 @@
 // icon's menu, moving the window by its title bar, a second start, another
 // program's close message, and a desktop without a notification area.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,36 @@ TEST_F(CorvaneDesktopTest, ASecondCorvaneBringsTheFirstBackFromTheNotificationAr
     EXPECT_TRUE(exitedWithZero(second->waitForExit(kWaitMs)));
     EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
     EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; }));
+}
+
+TEST_F(CorvaneDesktopTest, APortAlreadyTakenShowsTheServerInactiveWithTheReasonAndTheWindowStillWorks) {
+    // Another program listens on every address of the port first.
+    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(blocker, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string taken = std::to_string(ntohs(address.sin_port));
+    std::string preferences = corvaneSettings();
+    preferences.replace(preferences.find("@PORT@"), 6, taken);
+
+    corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, preferences);
+    EXPECT_FALSE(corvane_->process().running());
+    EXPECT_NE(corvane_->process().output().find("could not start"), std::string::npos) << corvane_->process().output();
+    const auto window = corvane_->mainWindow();
+    ASSERT_TRUE(window) << corvane_->process().output();
+    ASSERT_TRUE(desktop_.run({"xdotool", "mousemove", "1020", "760"}).exitCode == 0);
+    EXPECT_TRUE(pictureWhen(desktop_, window->id, desktop_.folder() + "/inactive.png", [](const Picture& picture) {
+        return lightRed(picture.faceOf(MainWindowFace(picture.window).serverButtonArea()));
+    })) << "the server button does not show the server inactive";
+
+    // The window still answers: its minimize button sends it to the notification area.
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window->geometry).minimizeButton()));
+    EXPECT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window->id); }));
+    close(blocker);
 }
 
 TEST_F(CorvaneDesktopTest, TheCloseMessageFromAnotherProgramEndsItAndItsSettingsAreSaved) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "corvane_desktop.h"
@@ -24,46 +25,17 @@ constexpr int kBookmarks = 0;
 constexpr int kNotes = 1;
 constexpr int kPlaydeck = 2;
 
-struct Picture {
-    QImage image;
-    Geometry window;
-
-    // The colour a little inside the left end of a button, halfway down,
-    // where the face shows and no caption is.
-    QColor faceOf(const Geometry& button) const {
-        return image.pixelColor(button.x - window.x + 6, button.y - window.y + button.height / 2);
-    }
-};
-
-bool lightBlue(const QColor& c) { return c.blue() > 0xE0 && c.red() < c.blue() - 0x18 && c.green() < c.blue() - 0x18; }
-bool lightRed(const QColor& c) { return c.red() > 0xE0 && c.blue() < c.red() - 0x18 && c.green() < c.red() - 0x18; }
-bool lightGreen(const QColor& c) { return c.green() > 0xE0 && c.red() < c.green() - 0x18 && c.blue() < c.green() - 0x18; }
-bool darkGrey(const QColor& c) {
-    return c.red() < 0x70 && c.green() < 0x70 && c.blue() < 0x70 && std::abs(c.red() - c.blue()) < 0x10;
-}
-
 std::string describe(const QColor& c) { return c.name().toStdString(); }
 
 class MainWindowScreenshot : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(desktop_.problem(), ""); }
 
-    // Takes pictures of the window until one satisfies ready (the window
-    // repaints after a state change), then keeps that one as name.
-    Picture takeWhen(WindowId window, const std::string& name, const std::function<bool(const Picture&)>& ready) {
+    // Pictures of the window until one satisfies ready, which is kept as name.
+    std::optional<Picture> takeWhen(WindowId window, const std::string& name,
+                                    const std::function<bool(const Picture&)>& ready) {
         std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
-        const std::string path = std::string(CORVANE_SCREENSHOT_DIR) + "/" + name;
-        Picture picture;
-        const bool got = waitUntil(
-            [&] {
-                const auto now = desktop_.info(window);
-                if (!now || !desktop_.screenshot(window, path)) return false;
-                picture = {QImage(QString::fromStdString(path)), now->geometry};
-                return !picture.image.isNull() && ready(picture);
-            },
-            kWaitMs, 200);
-        EXPECT_TRUE(got) << name << " never showed the state it should";
-        return picture;
+        return pictureWhen(desktop_, window, std::string(CORVANE_SCREENSHOT_DIR) + "/" + name, ready);
     }
 
     // The pointer away from the window, so that no button looks hot.
@@ -93,20 +65,22 @@ TEST_F(MainWindowScreenshot, ThreePlugInsWithTheServerActiveAndInactive) {
         EXPECT_TRUE(lightRed(picture.faceOf(face.onOffButtonArea(kPlaydeck))));
     };
 
-    const Picture active = takeWhen(window->id, "main_window_server_active.png", [](const Picture& picture) {
+    const auto active = takeWhen(window->id, "main_window_server_active.png", [](const Picture& picture) {
         return lightBlue(picture.faceOf(MainWindowFace(picture.window).serverButtonArea()));
     });
+    ASSERT_TRUE(active) << "the server button never looked active";
     EXPECT_TRUE(corvane.serving());
-    rowsLookRight(active);
+    rowsLookRight(*active);
 
     ASSERT_TRUE(desktop_.click(MainWindowFace(window->geometry).serverButton()));
     pointerAway();
     EXPECT_TRUE(waitUntil([&] { return !corvane.serving(); })) << "the server button did not stop the server";
-    const Picture inactive = takeWhen(window->id, "main_window_server_inactive.png", [](const Picture& picture) {
+    const auto inactive = takeWhen(window->id, "main_window_server_inactive.png", [](const Picture& picture) {
         return lightRed(picture.faceOf(MainWindowFace(picture.window).serverButtonArea()));
     });
-    rowsLookRight(inactive);
-    EXPECT_EQ(active.image.size(), inactive.image.size());
+    ASSERT_TRUE(inactive) << "the server button never looked inactive";
+    rowsLookRight(*inactive);
+    EXPECT_EQ(active->image.size(), inactive->image.size());
 }
 
 }  // namespace
