@@ -1,83 +1,202 @@
 #include "app/server_dlg.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 
+#include "app/dialogs/control_messages.h"
+#include "app/dialogs/dialog_messages.h"
+#include "app/help_menu.h"
 #include "app/instance_messages.h"
 #include "app/skin/gradient_fill.h"
+#include "app/skin/program_icon.h"
+#include "app/skin/skin_messages.h"
+#include "app/skin/system_menu_popup.h"
+#include "app/status_texts.h"
 #include "platform/autostart.h"
 #include "platform/common_dialogs.h"
 #include "platform/gui.h"
+#include "platform/menus.h"
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
+#include "platform/notify_icon.h"
 #include "platform/program_folder.h"
 #include "platform/reply_hold.h"
+#include "platform/shell_execute.h"
 #include "platform/timer.h"
 
 namespace corvane {
 
+using namespace platform;
+
 namespace {
 
 // Armed for the earliest kept answer (timer 116 belongs to the self-update).
-constexpr platform::TimerId kHeldAnswerTimer = 117;
+constexpr TimerId kHeldAnswerTimer = 117;
+
+// The connection plug-in's notifications the window has no use for.
+constexpr UINT WM_CONN_UNUSED_83 = WM_APP + 0x83;
+constexpr UINT WM_CONN_UNUSED_85 = WM_APP + 0x85;
+constexpr UINT WM_CONN_UNUSED_86 = WM_APP + 0x86;
+
+// The dialog template: an empty popup with a taskbar button, centred on the screen.
+WindowSpec mainWindowTemplate() {
+    WindowSpec params;
+    params.style = WS_POPUP;
+    params.exStyle = WS_EX_APPWINDOW;
+    params.width = kMainWindowWidth;
+    params.height = kMainWindowTemplateHeight;
+    params.x = std::max(0, (getSystemMetrics(SM_CXSCREEN) - params.width) / 2);
+    params.y = std::max(0, (getSystemMetrics(SM_CYSCREEN) - params.height) / 2);
+    return params;
+}
+
+CvRect clientRectOf(Hwnd hwnd) {
+    const RECT client = getClientRect(hwnd);
+    return CvRect{client.left, client.top, client.right, client.bottom};
+}
+
+void moveTo(Hwnd hwnd, const CvRect& rect) {
+    moveWindow(hwnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, true);
+}
 
 }  // namespace
 
-CServerDlg::CServerDlg() {
+CServerDlg::CServerDlg(std::string programFolder)
+    : Dialog(mainWindowTemplate()), programFolder_(std::move(programFolder)) {
     programGroup_.ID = kProgramGroupId;
     setMainGraphicsHost(&graphics_);
+    setMainSkinRegistry(&skins_);
 }
 
 CServerDlg::~CServerDlg() {
+    // The window's end runs the shut-down; a window never made has none to run.
+    if (hwnd() != 0) destroy();
     shutDown();
-    destroy();
+    if (mainSkinRegistry() == &skins_) setMainSkinRegistry(nullptr);
     if (mainGraphicsHost() == &graphics_) setMainGraphicsHost(nullptr);
 }
 
-int CServerDlg::runModal() {
-    if (hwnd() == 0 && create() == 0) return 1;
-    OnInitDialog();
-    return platform::runMessageLoop();
+Hwnd CServerDlg::create() {
+    if (hwnd() != 0) return hwnd();
+    WindowSpec params = mainWindowTemplate();
+    params.style &= ~WS_VISIBLE;
+    return Window::create(params);
 }
 
+bool CServerDlg::startUp() {
+    if (create() == 0) return false;
+    const Hwnd self = hwnd();
+    const bool focusFirst = handleMessage(WM_INITDIALOG, getNextDlgTabItem(self, 0, false), 0) != 0;
+    if (!isWindow(self)) return false;
+    if (focusFirst) {
+        if (const Hwnd first = getNextDlgTabItem(self, 0, false)) setFocus(first);
+    }
+    showWindow(self, SW_SHOWNORMAL);
+    return true;
+}
+
+int CServerDlg::runModal() {
+    if (!startUp()) return 1;
+    running_ = true;
+    const int code = runMessageLoop();
+    running_ = false;
+    return code;
+}
+
+// ------------------------------------------------------------------ start-up
+
 bool CServerDlg::OnInitDialog() {
-    programFolder_ = platform::executableFolder();
-    plugins_ = loadPlugins(programFolder_, PluginHost{hostGradientFill, {}});
+    const Hwnd self = hwnd();
+    // 1. The monitor thread, which reports to this window.
+    monitor_ = std::make_unique<MonitorThread>(self);
+    // 2, 3. The window's icons, and the one in the notification area.
+    sendMessage(self, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(programIcon()));
+    sendMessage(self, WM_SETICON, ICON_BIG, static_cast<LPARAM>(programIcon()));
+    tray_.add(self, programIcon());
+    // 4, 5. The plug-ins beside the program; every menu plug-in gets its row.
+    if (programFolder_.empty()) programFolder_ = executableFolder();
+    plugins_ = loadPlugins(programFolder_, PluginHost{hostGradientFill, [this](MenuPlugin& menu) {
+                                                          rows_.add(hwnd(), menu);
+                                                      }});
     if (plugins_.ActiveGraphics >= 0) {
         graphics_.use(plugins_.Graphics[static_cast<std::size_t>(plugins_.ActiveGraphics)].get());
+    } else {
+        std::cerr << "Corvane: no graphics plug-in in " << programFolder_
+                  << "/Plugins; the window has no skin and no visible buttons\n";
     }
 
+    // 6. The settings.
     if (const int removed = removeInterruptedSaves(programFolder_); removed > 0) {
         std::cerr << "Corvane: removed " << removed << " temporary file" << (removed == 1 ? "" : "s")
                   << " that interrupted saves had left beside " << kSettingsFileName << "\n";
     }
     std::optional<LoadedSettings> loaded = loadSettings(settingsHost());
     if (!loaded) {
-        // The Options dialog opens on a first start at the desktop; headless
-        // the program goes on with its defaults.
         std::cerr << "Corvane: no " << kSettingsFileName << " in " << programFolder_ << "; starting with defaults\n";
+        // A first start: the Options dialog opens as soon as the window runs.
+        postMessage(self, WM_OPEN_OPTIONS, 0, 0);
     } else {
         if (loaded->Damage) reportDamagedSettings(*loaded->Damage);
+        // 7. The program's own group and each plug-in's.
         applyLoadedGroups(loaded->Groups);
     }
+    // 8. The autostart entry decides "Autorun".
     mirrorAutostart();
+    // 9, 10. Options and menus in their order.
     for (auto& menu : plugins_.Menus) sortOptions(*menu);
     sortMenus(plugins_.Menus);
+    loaded.reset();
+
+    // 11. As tall as the skin and the rows need.
+    const RECT outer = getWindowRect(self);
+    setWindowPos(self, 0, 0, 0, outer.right - outer.left,
+                 graphics_.borderHeight() + kRowHeight * static_cast<int>(rows_.size()) + kFixedRowsHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    // 12. The skin.
+    skins_.SkinDialog(self, "Corvane", true);
+    setWindowText(self, "Corvane");
+    // 13, 14. The fixed buttons, the server switched on as soon as the window runs, and the layout.
+    createButtons();
+    LayoutControls();
 
     // A plug-in releases the reply it held from its own timer on this thread.
-    platform::setReplyReleaseHandler([this](platform::ReplyHold hold) {
+    setReplyReleaseHandler([this](ReplyHold hold) {
         heldAnswers_.release(hold);
         sendDueAnswers();
     });
-    platform::postMessage(hwnd(), platform::WM_COMMAND, Command::ServerToggle, 0);
+
+    // 15. Tooltips for the window's controls.
+    if (toolTip_.create(self) != 0) {
+        for (const Hwnd control : childWindows(self)) toolTip_.addTool(control);
+    }
+
+    // 16. "/Minimized" sends the window to the notification area once it is active.
+    if (commandLine_ == "/Minimized") {
+        startedMinimized_ = true;
+        return false;
+    }
     return true;
+}
+
+void CServerDlg::createButtons() {
+    const Hwnd self = hwnd();
+    const RECT empty{};
+    serverButton_.create("Server active", CCustomButton::kDialogStyle, empty, self, Command::ServerToggle);
+    helpButton_.create("&Help", CCustomButton::kDialogStyle, empty, self, Command::Help);
+    graphics_.setWindowFont(static_cast<CvHandle>(helpButton_.hwnd()));
+    postMessage(self, WM_COMMAND, Command::ServerToggle, 0);
+    optionsButton_.create("&Options", CCustomButton::kDialogStyle, empty, self, Command::Options);
 }
 
 void CServerDlg::applyLoadedGroups(std::vector<PreferenceGroup>& groups) {
     for (PreferenceGroup& group : groups) {
         if (group.ID == kProgramGroupId) {
             programGroup_.Preferences = group.Preferences;
+            // Left by a self-update: its installer goes once the program has settled.
+            if (programGroup_.contains("Delete Temp File")) setTimer(hwnd(), kRemoveInstallerTimer, 10'000);
             if (!programGroup_.contains("Single user")) programGroup_.setBool("Single user", users_.empty());
             continue;
         }
@@ -105,7 +224,7 @@ void CServerDlg::reportDamagedSettings(const SettingsDamage& damage) {
               << (damage.Line == 0 ? "defaults" : "what loaded before that line")
               << ", and this run leaves the file as it is\n";
     // At a desktop the user may never see the terminal.
-    if (platform::onScreen()) platform::postMessage(hwnd(), WM_SETTINGS_DAMAGED, 0, 0);
+    if (onScreen()) postMessage(hwnd(), WM_SETTINGS_DAMAGED, 0, 0);
 }
 
 void CServerDlg::showSettingsDamage() {
@@ -122,61 +241,222 @@ void CServerDlg::showSettingsDamage() {
             (damage.Line == 0 ? "its defaults" : "what loaded before that line") +
             " and does not write the file while it runs, so nothing in it is lost. "
             "Repair or remove the file, then start Corvane again.";
-    platform::messageBox(hwnd(), text, "", platform::MB_OK | platform::MB_ICONWARNING);
+    messageBox(hwnd(), text, "", MB_OK | MB_ICONWARNING);
 }
 
-void CServerDlg::mirrorAutostart() {
-    programGroup_.setBool("Autorun", platform::readAutostart(kAutostartEntryName).has_value());
-}
+void CServerDlg::mirrorAutostart() { programGroup_.setBool("Autorun", readAutostart(kAutostartEntryName).has_value()); }
 
-platform::LRESULT CServerDlg::handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-    // Registered messages have no fixed numbers, so no case labels.
-    if (message == wakeMessage()) {
+// ------------------------------------------------------------------ messages
+
+LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The registered messages of other copies and programs.
+    if (message != 0 && message == wakeMessage()) {
         std::cerr << "Corvane: a second start found this copy running and ended\n";
-        if (platform::isWindowVisible(hwnd())) platform::setForegroundWindow(hwnd());
+        RestoreFromTray();
         return 0;
     }
-    if (message == closeMessage()) {
-        platform::postMessage(hwnd(), platform::WM_CLOSE, 0, 0);
+    if (message != 0 && message == closeMessage()) {
+        postMessage(hwnd(), WM_CLOSE, 0, 0);
         return 0;
     }
     auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
     switch (message) {
-        case platform::WM_COMMAND:
-            onCommand(static_cast<uint32_t>(wParam & 0xFFFF));
-            return 0;
-        case WM_LISTEN_STATE:
-            onListenState(*record);
-            return 0;
-        case WM_CONN_ACCEPTED:
-            onConnectionAccepted(record);
-            return 0;
-        case WM_CONN_DATA:
-            onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
-            sendDueAnswers();
-            return 0;
-        case platform::WM_TIMER:
-            if (wParam == kHeldAnswerTimer) sendDueAnswers();
-            return 0;
-        case WM_SETTINGS_DAMAGED:
-            showSettingsDamage();
-            return 0;
-        case platform::WM_CLOSE:
-            // Closing ends the program; it never just hides the window.
-            destroy();
-            return 0;
-        case platform::WM_DESTROY:
-            shutDown();
-            platform::postQuitMessage(0);
-            return 0;
-        default:
-            return 0;
+    case WM_PAINT: return onPaint(wParam, lParam);
+    case WM_QUERYDRAGICON: return static_cast<LRESULT>(programIcon());
+    case WM_ACTIVATE: return onActivate(wParam, lParam);
+    case WM_SIZE: {
+        const LRESULT result = Dialog::handleMessage(message, wParam, lParam);
+        if (serverButton_.hwnd() != 0) LayoutControls();
+        return result;
+    }
+    case WM_DRAWITEM:
+        if (onDrawItem(*reinterpret_cast<const DrawItemInfo*>(lParam))) return 1;
+        return Dialog::handleMessage(message, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kRemoveInstallerTimer) onRemoveInstallerTimer();
+        if (wParam == kHeldAnswerTimer) sendDueAnswers();
+        return 0;
+    case WM_NOTIFY: return onNotify(lParam);
+    case WM_DESTROY: {
+        const LRESULT result = Dialog::handleMessage(message, wParam, lParam);
+        shutDown();
+        if (running_) postQuitMessage(0);
+        return result;
+    }
+    case WM_SKIN_ACTIVE_QUERY: return skin_.active() ? 1 : 0;
+    case WM_MONITOR_ADDRESS:
+        onAddressReport(wParam);
+        return 0;
+    case WM_TRAY_NOTIFY:
+        onTrayNotify(wParam, lParam);
+        return 0;
+    case WM_BUTTON_DRAGGED:
+        if (wParam != 0) {
+            rows_.drag(plugins_.Menus, reinterpret_cast<const CCustomButton*>(lParam),
+                       *reinterpret_cast<const POINT*>(wParam));
+        }
+        return 0;
+    case WM_DIALOG_OPENED:
+        if (auto* dialog = reinterpret_cast<Window*>(wParam)) openDialogs_.push_back({dialog, dialog->hwnd()});
+        return 0;
+    case WM_DIALOG_CLOSED:
+        std::erase_if(openDialogs_, [wParam](const OpenDialog& open) {
+            return open.object == reinterpret_cast<Window*>(wParam);
+        });
+        return 0;
+    case WM_OPEN_SYSTEM_MENU:
+        openSystemMenu(wParam);
+        return 0;
+    case WM_HIDE_MINIMIZED: return 0;  // its work is done in PreTranslateMessage
+    case WM_NEWER_VERSION: return 0;   // the offer of a newer version comes with the self-update
+    case WM_CONN_DATA:
+        onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
+        sendDueAnswers();
+        return 0;
+    case WM_CONN_FINISHED:  // connections of the self-update's download
+    case WM_CONN_OPENED:
+    case WM_CONN_UNUSED_83:
+    case WM_CONN_UNUSED_85:
+    case WM_CONN_UNUSED_86:
+    case WM_FIELD_RETURN:
+        return 0;
+    case WM_CONN_ACCEPTED:
+        onConnectionAccepted(record);
+        return 0;
+    case WM_LISTEN_STATE:
+        onListenState(*record);
+        return 0;
+    case WM_OPEN_OPTIONS:
+        // The Options dialog, opened modally here at a first start, comes with the configuration dialogs.
+        return 0;
+    case WM_SETTINGS_DAMAGED:
+        showSettingsDamage();
+        return 0;
+    default: return Dialog::handleMessage(message, wParam, lParam);
     }
 }
 
-void CServerDlg::onCommand(uint32_t id) {
-    if (id == Command::ServerToggle) toggleServer();
+bool CServerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = loWord(wParam);
+    // Return never closes the window: its command goes nowhere.
+    if (id == IDOK) return true;
+    switch (id) {
+    case Command::Options:
+        // The Options dialog, run modally here, comes with the configuration dialogs.
+        break;
+    case Command::Help: onHelp(); break;
+    case Command::ServerToggle: toggleServer(); break;
+    case SC_MINIMIZE: showWindow(hwnd(), SW_MINIMIZE); break;
+    case SC_CLOSE: postMessage(hwnd(), WM_CLOSE, 0, 0); break;
+    default:
+        // A name button opens its plug-in's menu editor, which comes with
+        // the configuration dialogs.
+        if (const auto row = rows_.rowOfSwitch(id); row && *row < plugins_.Menus.size()) onSwitch(*row);
+        break;
+    }
+    return Dialog::OnCommand(wParam, lParam);
 }
+
+void CServerDlg::OnCancel() {
+    // The dialog ends, and with it the program: the window goes, and its
+    // shut-down runs as it goes.
+    destroy();
+}
+
+bool CServerDlg::PreTranslateMessage(Msg& message) {
+    const Hwnd self = hwnd();
+    if (message.hwnd == self && self != 0) {
+        if (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_MINIMIZE) {
+            showWindow(self, SW_MINIMIZE);
+            postMessage(self, WM_HIDE_MINIMIZED, 0, 0);
+            return true;
+        }
+        if (message.message == WM_HIDE_MINIMIZED && inTaskbar()) hideInTray();
+    }
+    // Escape never closes the window.
+    if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(VK_ESCAPE)) return true;
+    return Dialog::PreTranslateMessage(message);
+}
+
+LRESULT CServerDlg::onActivate(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = Dialog::handleMessage(WM_ACTIVATE, wParam, lParam);
+    if (startedMinimized_) {
+        startedMinimized_ = false;
+        // The title bar's minimize button, as if pressed; a window without
+        // a skin has no title bar and minimizes itself.
+        if (const Hwnd bar = getDlgItem(hwnd(), kTitleBarId)) {
+            postMessage(bar, WM_COMMAND, kMinimizeButtonId, 0);
+        } else {
+            postMessage(hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        }
+    }
+    LRESULT ignored = 0;
+    skin_.handle(hwnd(), WM_ACTIVATE, wParam, lParam, ignored);
+    return result;
+}
+
+LRESULT CServerDlg::onPaint(WPARAM wParam, LPARAM lParam) {
+    const Hwnd self = hwnd();
+    if (!isIconic(self)) return Dialog::handleMessage(WM_PAINT, wParam, lParam);
+    PaintInfo paint;
+    const Hdc dc = beginPaint(self, paint);
+    sendMessage(self, WM_ICONERASEBKGND, static_cast<WPARAM>(dc), 0);
+    const RECT client = getClientRect(self);
+    const int x = (client.right - client.left - getSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - getSystemMetrics(SM_CYICON) + 1) / 2;
+    drawIcon(dc, x, y, programIcon());
+    endPaint(self, paint);
+    return 0;
+}
+
+// ------------------------------------------------------------- window states
+
+bool CServerDlg::inTaskbar() const { return (getWindowLong(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0; }
+
+void CServerDlg::setTaskbarStyle(bool appWindow) {
+    const auto style = static_cast<DWORD>(getWindowLong(hwnd(), GWL_EXSTYLE));
+    const DWORD swapped = appWindow ? (style & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW
+                                    : (style & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
+    setWindowLong(hwnd(), GWL_EXSTYLE, static_cast<std::intptr_t>(swapped));
+}
+
+void CServerDlg::hideInTray() {
+    // A desktop without a notification area would lose a hidden window:
+    // there it stays minimized, with its taskbar button.
+    if (!notificationAreaAvailable()) return;
+    showWindow(hwnd(), SW_HIDE);
+    setTaskbarStyle(false);
+}
+
+void CServerDlg::RestoreFromTray() {
+    const Hwnd self = hwnd();
+    if (self == 0) return;
+    if (getWindowLong(self, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) {
+        showWindow(self, SW_HIDE);
+        setTaskbarStyle(true);
+        showWindow(self, SW_SHOWNORMAL);
+    }
+    showWindow(self, SW_SHOWNORMAL);
+    setForegroundWindow(self);
+    setActiveWindow(self);
+}
+
+void CServerDlg::openSystemMenu(WPARAM wParam) {
+    const auto* point = reinterpret_cast<const POINT*>(wParam);
+    if (point == nullptr) return;
+    static constexpr SystemMenuItemSetting kMainWindowItems[] = {
+        {SC_MAXIMIZE, false}, {SC_RESTORE, false}, {SC_MOVE, false}, {SC_SIZE, false}, {SC_MINIMIZE, true},
+    };
+    const Hwnd self = hwnd();
+    const auto chosen =
+        static_cast<UINT>(trackSystemMenu(self, systemMenuPoint(wParam), kMainWindowItems, TPM_RETURNCMD));
+    if (chosen == 0 || !isWindow(self)) return;
+    sendMessage(self, WM_SYSCOMMAND, chosen, reinterpret_cast<LPARAM>(point));
+    // Sent, the minimize did not pass the pre-translation that hides the window.
+    if (chosen == SC_MINIMIZE && isWindow(self) && inTaskbar()) hideInTray();
+}
+
+// ------------------------------------------------- server, title and icon
 
 void CServerDlg::toggleServer() {
     ConnectionPlugin* connection = plugins_.Connection.get();
@@ -184,15 +464,14 @@ void CServerDlg::toggleServer() {
         serverActive_ = false;
         if (connection != nullptr && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
         std::cerr << "Corvane: server stopped\n";
-        return;
-    }
-    const int32_t number = listeningPort();
-    if (connection == nullptr) {
+    } else if (connection == nullptr) {
         std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
-        return;
+    } else {
+        const int32_t number = listeningPort();
+        // The server counts as active only once the plug-in reports that it listens.
+        listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
     }
-    // The server counts as active only once the plug-in reports that it listens.
-    listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
+    invalidateRect(serverButton_.hwnd(), nullptr, true);
 }
 
 int32_t CServerDlg::listeningPort() const {
@@ -219,23 +498,195 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
                                  : nullptr;
         std::cerr << "Corvane: the server could not start" << (reason && *reason ? std::string(": ") + reason : "")
                   << "\n";
+    } else {
+        portText_ = portTextFor(listener.port);
+        serverActive_ = true;
+        std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
+    }
+    // The title and the tip take the port up with the next address report.
+    invalidateRect(serverButton_.hwnd(), nullptr, true);
+}
+
+CTitleBar* CServerDlg::titleBar() const {
+    return dynamic_cast<CTitleBar*>(windowFromHandle(getDlgItem(hwnd(), kTitleBarId)));
+}
+
+void CServerDlg::onAddressReport(WPARAM address) {
+    CTitleBar* bar = titleBar();
+    if (bar == nullptr) return;
+    const std::string text = addressText(static_cast<uint32_t>(address), portText_);
+    const std::string title = mainWindowTitle(text);
+    // The tip follows the title only when the title changed.
+    if (!bar->SetTitle(title)) return;
+    setWindowText(hwnd(), title);
+    tray_.setTip(notificationTip(text, portText_));
+}
+
+void CServerDlg::onTrayNotify(WPARAM id, LPARAM mouseMessage) {
+    if (id != TrayIcon::kId) return;
+    switch (static_cast<UINT>(mouseMessage)) {
+    case WM_RBUTTONDOWN: rightButtonDown_ = true; break;
+    case WM_RBUTTONUP:
+        // Only a release of a press that began on the icon opens the menu.
+        if (rightButtonDown_) sendMessage(hwnd(), WM_TRAY_NOTIFY, id, WM_CONTEXTMENU);
+        rightButtonDown_ = false;
+        break;
+    case WM_CONTEXTMENU: onTrayMenu(); break;
+    case WM_LBUTTONDBLCLK: bringNewestToFront(); break;
+    default: break;
+    }
+}
+
+void CServerDlg::onTrayMenu() {
+    const Hwnd self = hwnd();
+    switch (TrayIcon::trackMenu(self, getCursorPos())) {
+    case TrayCommand::Close:
+        // The open dialogs first, newest first, then the window itself.
+        for (auto open = openDialogs_.rbegin(); open != openDialogs_.rend(); ++open) {
+            if (isWindow(open->hwnd)) postMessage(open->hwnd, WM_CLOSE, 0, 0);
+        }
+        postMessage(self, WM_CLOSE, 0, 0);
+        break;
+    case TrayCommand::Open: sendMessage(self, WM_TRAY_NOTIFY, TrayIcon::kId, WM_LBUTTONDBLCLK); break;
+    default: break;
+    }
+}
+
+void CServerDlg::bringNewestToFront() {
+    if (openDialogs_.empty()) {
+        RestoreFromTray();
         return;
     }
-    portText_ = " (Port " + std::to_string(listener.port) + ")";
-    serverActive_ = true;
-    std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
+    // An open dialog is what the user was busy with; the window stays as it is.
+    const Hwnd newest = openDialogs_.back().hwnd;
+    if (!isWindow(newest)) return;
+    showWindow(newest, SW_SHOW);
+    setForegroundWindow(newest);
+    setActiveWindow(newest);
 }
+
+std::vector<Window*> CServerDlg::openDialogs() const {
+    std::vector<Window*> objects;
+    for (const OpenDialog& open : openDialogs_) objects.push_back(open.object);
+    return objects;
+}
+
+// ------------------------------------------------------------- Help, rows
+
+void CServerDlg::onHelp() {
+    const std::string host = vendorHost(programGroup_);
+    const uint32_t command = trackHelpMenu(hwnd(), getCursorPos(), host);
+    // "Send a question/comment/bug report" runs the message sender, which
+    // comes with the feedback form.
+    const std::string target = helpTarget(command, programFolder_, host);
+    if (target.empty()) return;
+    std::string error;
+    if (!shellExecute(target, "", "", &error)) std::cerr << "Corvane: " << error << "\n";
+}
+
+void CServerDlg::onSwitch(std::size_t row) {
+    MenuPlugin& plugin = *plugins_.Menus[row];
+    // Saved with the settings; the phone's main menu leaves a switched-off menu out.
+    plugin.Active = !plugin.Active;
+    rows_.repaintRow(row);
+}
+
+void CServerDlg::LayoutControls() {
+    const std::size_t rowCount = rows_.size();
+    std::vector<CvRect> rects(4 + 2 * rowCount);
+    rects[0] = clientRectOf(hwnd());
+    graphics_.AdjustClientRect(rects[0]);
+    rects[1] = clientRectOf(serverButton_.hwnd());
+    rects[2] = clientRectOf(optionsButton_.hwnd());
+    rects[3] = clientRectOf(helpButton_.hwnd());
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        rects[4 + 2 * row] = clientRectOf(rows_.nameButton(row).hwnd());
+        rects[5 + 2 * row] = clientRectOf(rows_.switchButton(row).hwnd());
+    }
+    LayoutRectList list{rects.data(), static_cast<int32_t>(rects.size())};
+    if (graphics_.active() != nullptr) graphics_.layoutDialog(CV_LAYOUT_MAIN_WINDOW, &list, nullptr);
+    moveTo(serverButton_.hwnd(), rects[1]);
+    moveTo(optionsButton_.hwnd(), rects[2]);
+    moveTo(helpButton_.hwnd(), rects[3]);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        moveTo(rows_.nameButton(row).hwnd(), rects[4 + 2 * row]);
+        moveTo(rows_.switchButton(row).hwnd(), rects[5 + 2 * row]);
+    }
+}
+
+std::optional<ButtonLook> CServerDlg::lookOf(int controlId, bool hot) const {
+    switch (controlId) {
+    case Command::Options: return neutralButtonLook("&Options", hot);
+    case Command::Help: return neutralButtonLook("&Help", hot);
+    case Command::ServerToggle: return serverButtonLook(serverActive_, portText_, hot);
+    default: break;
+    }
+    const MenuList& menus = plugins_.Menus;
+    if (const auto row = rows_.rowOfName(controlId); row && *row < menus.size()) return nameButtonLook(*menus[*row], hot);
+    if (const auto row = rows_.rowOfSwitch(controlId); row && *row < menus.size()) {
+        return switchButtonLook(*menus[*row], hot);
+    }
+    return std::nullopt;
+}
+
+bool CServerDlg::onDrawItem(const DrawItemInfo& item) {
+    const CCustomButton* button = CCustomButton::fromHandle(item.hwndItem);
+    const std::optional<ButtonLook> look = lookOf(static_cast<int>(item.ctlId), button != nullptr && button->hover());
+    if (!look) return false;
+    paintCustomButton(item, *look);
+    return true;
+}
+
+std::string CServerDlg::toolTipTextFor(int controlId) const {
+    switch (controlId) {
+    case kTitleBarId: return getWindowText(hwnd());
+    case Command::Options: return kOptionsTip;
+    case Command::Help: return kHelpTip;
+    case Command::ServerToggle: return serverButtonTip(serverActive_);
+    default: break;
+    }
+    const MenuList& menus = plugins_.Menus;
+    if (const auto row = rows_.rowOfName(controlId); row && *row < menus.size()) {
+        return nameButtonTip(*menus[*row], programGroup_.lookup("Single user").Bool);
+    }
+    if (const auto row = rows_.rowOfSwitch(controlId); row && *row < menus.size()) {
+        return switchButtonTip(*menus[*row]);
+    }
+    return {};
+}
+
+LRESULT CServerDlg::onNotify(LPARAM lParam) {
+    auto* header = reinterpret_cast<NotifyHeader*>(lParam);
+    if (header == nullptr || header->code != TTN_NEEDTEXTA) return 0;
+    auto* request = reinterpret_cast<ToolTipTextRequest*>(lParam);
+    // Only tools named by their window carry a control id to choose the text by.
+    if (!(request->flags & TTF_IDISHWND)) return 1;
+    toolTipText_ = toolTipTextFor(getDlgCtrlId(static_cast<Hwnd>(request->header.idFrom)));
+    request->textPointer = toolTipText_.c_str();
+    request->instance = 0;
+    return 1;
+}
+
+void CServerDlg::onRemoveInstallerTimer() {
+    killTimer(hwnd(), kRemoveInstallerTimer);
+    const Preference* left = programGroup_.find("Delete Temp File");
+    // Unlinked as DeleteFile would: a folder stays, a link goes without what it points to.
+    if (left != nullptr && left->Type == PreferenceType::Text && !left->Text.empty()) ::unlink(left->Text.c_str());
+    programGroup_.remove("Delete Temp File");
+}
+
+// ------------------------------------------------------------------ serving
 
 // Sends what is due and sets the timer for the next kept answer.
 void CServerDlg::sendDueAnswers() {
     corvane::sendDueAnswers(serverContext());
     const auto next = heldAnswers_.nextDue();
     if (!next) {
-        platform::killTimer(hwnd(), kHeldAnswerTimer);
+        killTimer(hwnd(), kHeldAnswerTimer);
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - HeldAnswers::Clock::now()).count();
-    platform::setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
+    setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
 }
 
 bool CServerDlg::saveSettings() {
@@ -243,23 +694,36 @@ bool CServerDlg::saveSettings() {
     return corvane::saveSettings(settingsHost());
 }
 
+// ---------------------------------------------------------------- shut-down
+
 void CServerDlg::shutDown() {
-    if (shutDownDone_ || programFolder_.empty()) return;
+    // Only a window that started up has anything to shut down.
+    if (shutDownDone_ || monitor_ == nullptr) return;
     shutDownDone_ = true;
     // Kept answers are dropped: their connections close with the plug-in.
-    platform::setReplyReleaseHandler(nullptr);
-    platform::killTimer(hwnd(), kHeldAnswerTimer);
+    setReplyReleaseHandler(nullptr);
+    killTimer(hwnd(), kHeldAnswerTimer);
     heldAnswers_.clear();
+    if (!monitor_->stop(kMonitorStopTimeoutMs)) {
+        std::cerr << "Corvane: the monitor thread did not end within " << kMonitorStopTimeoutMs / 1000
+                  << " seconds; shutting down without it\n";
+    }
     if (settingsDamage_) {
         std::cerr << "Corvane: " << settingsFilePath(programFolder_)
                   << " is left as it was, since it did not load completely; what changed in this run is not saved\n";
     } else if (!saveSettings()) {
         std::cerr << "Corvane: could not write " << settingsFilePath(programFolder_) << "\n";
     }
-    // Menu plug-ins go first (each binding unloads its library), then the
-    // graphics bindings; the connection plug-in is told to close everything
-    // before its library is unloaded.
+    // Menu plug-ins go first (each binding unloads its library), then their
+    // rows; the graphics bindings after them (their libraries stay loaded);
+    // the connection plug-in is told to close everything before its library
+    // is unloaded; the notification icon last.
     plugins_.Menus.clear();
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        toolTip_.removeTool(rows_.nameButton(row).hwnd());
+        toolTip_.removeTool(rows_.switchButton(row).hwnd());
+    }
+    rows_.clear();
     graphics_.use(nullptr);
     plugins_.Graphics.clear();
     plugins_.ActiveGraphics = -1;
@@ -267,6 +731,7 @@ void CServerDlg::shutDown() {
         if (plugins_.Connection->Delete != nullptr) plugins_.Connection->Delete();
         plugins_.Connection.reset();
     }
+    tray_.remove();
 }
 
 ServerContext CServerDlg::serverContext() {
@@ -283,7 +748,7 @@ ServerContext CServerDlg::serverContext() {
 }
 
 SettingsHost CServerDlg::settingsHost() {
-    return SettingsHost{programFolder_, platform::executablePath(), users_, singleUser_, programGroup_, plugins_.Menus};
+    return SettingsHost{programFolder_, executablePath(), users_, singleUser_, programGroup_, plugins_.Menus};
 }
 
 }  // namespace corvane

@@ -1,54 +1,91 @@
 #pragma once
 // CServerDlg: the program's main window and owner of everything that runs:
-// the plug-ins, the users, the program's settings and the server state. All
-// work happens on its thread; the connection plug-in talks to it with
-// window messages.
+// the plug-ins, the users, the program's settings, the server state and the
+// notification icon. All work happens on its thread; the connection plug-in,
+// the monitor thread and the program's dialogs talk to it with window
+// messages.
 //
-// This is the window's non-visual half. Its buttons, skin, notification icon
-// and dialogs join it on the desktop; without them it serves phones headless.
+// At a desktop it is the skinned Corvane window: a title bar, the server
+// button, one row per menu plug-in, Options and Help, and an icon in the
+// notification area. Without a display the same window lives on Qt's
+// offscreen platform and the program is a headless server.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/dialogs/custom_button.h"
+#include "app/main_window_buttons.h"
 #include "app/skin/graphics_host.h"
+#include "app/skin/skin_registry.h"
+#include "app/skin/skinned_dialog.h"
+#include "app/tray_icon.h"
 #include "menu/plugin_loader.h"
-#include "platform/window.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
 #include "server/request_cycle.h"
 #include "settings/preferences.h"
 #include "settings/settings_file.h"
 #include "settings/user_record.h"
+#include "update/monitor_thread.h"
 
 namespace corvane {
-
-// Commands of the main window (WM_COMMAND identifiers).
-namespace Command {
-enum : uint32_t { ServerToggle = 2005 };
-}
 
 // The port used when the settings name none, or none that is a port.
 inline constexpr int32_t kDefaultPort = 80;
 
+// Posted to itself after a minimize: hides the window in the notification area.
+inline constexpr platform::UINT WM_HIDE_MINIMIZED = platform::WM_APP + 0x49;
+// Posted to itself at a first start (no settings file): opens the Options dialog.
+inline constexpr platform::UINT WM_OPEN_OPTIONS = platform::WM_APP + 0x102;
 // Posted to itself at start-up when the settings file did not load
 // completely: the desktop user is told once the window runs, while the
 // server already serves.
 inline constexpr platform::UINT WM_SETTINGS_DAMAGED = platform::WM_APP + 0x103;
 
-class CServerDlg : public platform::Window {
+// The main window's size at 96 dpi: 338 x 202 dialog units of its 8-point
+// dialog font (6 x 13 pixels per 4 x 8 units). Start-up sets its height
+// again from the rows.
+inline constexpr int kMainWindowWidth = 338 * 6 / 4;
+inline constexpr int kMainWindowTemplateHeight = 202 * 13 / 8;
+// Each plug-in row, and the server button and bottom row together.
+inline constexpr int kRowHeight = 40;
+inline constexpr int kFixedRowsHeight = 60;
+
+// Timer of the main window that removes the installer a self-update left.
+inline constexpr platform::TimerId kRemoveInstallerTimer = 116;
+
+class CServerDlg : public platform::Dialog {
 public:
-    CServerDlg();
+    // programFolder: where the program's files lie (Plugins, Preferences.xml,
+    // the help pages); empty for the executable's folder.
+    explicit CServerDlg(std::string programFolder = {});
     ~CServerDlg() override;
 
-    // Runs the window until it closes: creation unless done already,
-    // start-up, then the main thread's message loop, at whose end the
-    // shut-down has run. Returns the loop's exit code.
+    // The whole command line as the application was started with it;
+    // "/Minimized", exactly, starts the window in the notification area.
+    void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
+
+    // Makes the window, hidden and without its start-up (so that others may
+    // learn its handle first); 0 on failure.
+    platform::Hwnd create();
+    // The start-up (WM_INITDIALOG, making the window first when needed),
+    // then shows the window. False when the window could not be made.
+    bool startUp();
+    // The modal run for the life of the program: start-up, then the main
+    // thread's message loop until the window has ended and shut down.
+    // Returns the loop's exit code.
     int runModal();
 
-    // Start-up: plug-ins, settings, sorting, and the server switched on as
-    // soon as the window runs.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
+    bool OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) override;
+    bool PreTranslateMessage(platform::Msg& message) override;
+    // Ending the dialog ends the window, and with it the program.
+    void OnCancel() override;
+    platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
     // The program's whole command line (see command_line.h), before runModal.
     void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
@@ -59,7 +96,11 @@ public:
     // to repair.
     bool saveSettings();
 
-    platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+    // Brings the window back from the notification area (or from being
+    // minimized) to the front.
+    void RestoreFromTray();
+    // Places the buttons where the graphics plug-in says.
+    void LayoutControls();
 
     // Read access for the window's owners and tests.
     bool serverActive() const { return serverActive_; }
@@ -67,13 +108,44 @@ public:
     const std::string& programFolder() const { return programFolder_; }
     const MenuList& menus() const { return plugins_.Menus; }
     const PreferenceGroup& programGroup() const { return programGroup_; }
-    // The forwarding operations to the graphics plug-in in use.
     const GraphicsHost& graphics() const { return graphics_; }
+    const PluginRows& rows() const { return rows_; }
+    bool active() const { return skin_.active(); }
+    bool startedMinimized() const { return startedMinimized_; }
+    const MonitorThread* monitor() const { return monitor_.get(); }
+    platform::ToolTip& toolTip() { return toolTip_; }
+    // The open dialogs, oldest first.
+    std::vector<platform::Window*> openDialogs() const;
+    // The text of a control's tooltip now; empty for controls without one.
+    std::string toolTipTextFor(int controlId) const;
 
 private:
-    void onCommand(uint32_t id);
+    struct OpenDialog {
+        platform::Window* object = nullptr;
+        platform::Hwnd hwnd = 0;  // as it registered, so that a gone dialog is never touched
+    };
+
+    void createButtons();
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
+    void onAddressReport(platform::WPARAM address);
+    void onTrayNotify(platform::WPARAM id, platform::LPARAM mouseMessage);
+    void onTrayMenu();
+    void bringNewestToFront();
+    void onHelp();
+    void onSwitch(std::size_t row);
+    void openSystemMenu(platform::WPARAM wParam);
+    platform::LRESULT onActivate(platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT onPaint(platform::WPARAM wParam, platform::LPARAM lParam);
+    bool onDrawItem(const platform::DrawItemInfo& item);
+    platform::LRESULT onNotify(platform::LPARAM lParam);
+    void onRemoveInstallerTimer();
+    void hideInTray();
+    bool inTaskbar() const;
+    void setTaskbarStyle(bool appWindow);
+    CTitleBar* titleBar() const;
+    std::optional<ButtonLook> lookOf(int controlId, bool hot) const;
+
     void sendDueAnswers();
     void applyLoadedGroups(std::vector<PreferenceGroup>& groups);
     void mirrorAutostart();
@@ -85,8 +157,13 @@ private:
     SettingsHost settingsHost();
 
     std::string programFolder_;
+    std::string commandLine_;
+    std::unique_ptr<MonitorThread> monitor_;
+    TrayIcon tray_;
     LoadedPlugins plugins_;
     GraphicsHost graphics_{this};
+    SkinRegistry skins_{graphics_};
+    SkinnedDialogProtocol skin_;
     std::vector<UserRecord> users_;
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
@@ -94,9 +171,20 @@ private:
     HeldAnswers heldAnswers_;
     LoginThrottle loginThrottle_;
 
+    PluginRows rows_;
+    CCustomButton serverButton_;
+    CCustomButton helpButton_;
+    CCustomButton optionsButton_;
+    platform::ToolTip toolTip_;
+    std::string toolTipText_;  // the text handed to the tooltip, until its next request
+    std::vector<OpenDialog> openDialogs_;
+
     bool serverActive_ = false;
+    bool startedMinimized_ = false;
+    bool rightButtonDown_ = false;  // a right press on the notification icon, awaiting its release
     CvListenHandle listenHandle_ = 0;
     std::string portText_;  // " (Port n)" while listening, else empty
+    bool running_ = false;  // inside runModal: the window's end ends the loop
     bool shutDownDone_ = false;
     std::string commandLine_;
 };

@@ -206,6 +206,8 @@ LRESULT CTitleBar::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         onMouseMove(point);
         return 0;
     case WM_LBUTTONDOWN:
+        // Where a program may not place its windows itself, the system moves it.
+        if (startSystemMove(dialog())) return 0;
         last_ = clientToScreen(self, point);
         setCapture(self);
         dragging_ = true;

@@ -376,6 +376,8 @@ void restoreFocus(WidgetState& topLevel) {
     }
 }
 
+void noteCursorPosition(QPoint global) { input().cursor = global; }
+
 void onActivationChange(Hwnd hwnd, bool nowActive) {
     // Only a real desktop changes activation behind the program's back; on
     // the offscreen platform Qt's notices merely echo our own, late.

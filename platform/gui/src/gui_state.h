@@ -19,6 +19,7 @@
 #include "platform/window.h"
 
 class QEvent;
+class QIcon;
 class QInputEvent;
 
 namespace platform::detail {
@@ -51,6 +52,9 @@ struct WidgetState {
     QSize reportedSize{-1, -1};
     QPoint reportedPosition{-1000000, -1000000};
     Hdc paintDc = 0;
+    // WM_SETICON's icons; a top-level window shows them to the desktop.
+    Hicon smallIcon = 0;
+    Hicon bigIcon = 0;
 };
 
 // The state of a widget-backed window of this thread; nullptr for others.
@@ -76,6 +80,8 @@ void restoreFocus(WidgetState& topLevel);
 void forgetInputState(Hwnd hwnd);
 // A window that goes takes its system menu along.
 void forgetSystemMenu(Hwnd hwnd);
+// ... and its notification icons.
+void forgetNotifyIcons(Hwnd hwnd);
 // The default WM_ERASEBKGND: the invalid part filled with the background colour.
 void eraseWithDefault(WidgetState& state);
 
@@ -96,6 +102,15 @@ bool currentKeyHasText();
 using MouseObserver = std::function<void(Hwnd target, POINT screen, bool buttonDown)>;
 int addMouseObserver(MouseObserver observer);
 void removeMouseObserver(int id);
+// Shows a top-level window's text as its title on the desktop.
+void showTitle(WidgetState& state);
+// The drawing API's icon as a Qt icon with every image of it; an empty
+// icon for 0 or a handle that names none.
+QIcon qtIconOf(Hicon icon);
+// A mouse event outside the program's windows (a click on a notification
+// icon) moves the cursor position getCursorPos reports.
+void noteCursorPosition(QPoint global);
+
 // The background colour a window's default erase fills with.
 COLORREF defaultBackground();
 

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "core/src/core_internal.h"
+#include "drawing/src/drawing_state.h"
 #include "gui_state.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
@@ -125,6 +130,21 @@ COLORREF defaultBackground() { return getSysColor(COLOR_BTNFACE); }
 
 bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
+void showTitle(WidgetState& state) {
+    // A top-level window's text is its title on the desktop (task bar, window switcher).
+    if (isTopLevel(state) && state.widget != nullptr) {
+        state.widget->setWindowTitle(decodeText(state.text.c_str(), static_cast<int>(state.text.size())));
+    }
+}
+
+QIcon qtIconOf(Hicon icon) {
+    QIcon made;
+    const IconObject* object = icon != 0 ? DrawingRegistry::instance().icon(icon) : nullptr;
+    if (object == nullptr) return made;
+    for (const QImage& image : object->images) made.addPixmap(QPixmap::fromImage(image));
+    return made;
+}
+
 namespace {
 
 void release(Hwnd hwnd) {
@@ -142,6 +162,7 @@ void release(Hwnd hwnd) {
     if (WidgetState* parent = widgetState(state->parent)) std::erase(parent->children, hwnd);
     forgetInputState(hwnd);
     forgetSystemMenu(hwnd);
+    forgetNotifyIcons(hwnd);
     if (state->widget != nullptr) {
         state->widget->detach();
         state->widget->hide();
@@ -186,6 +207,7 @@ Hwnd createWidgetWindow(Window& window, const WindowSpec& params, bool* register
     } else {
         zOrder().push_back(hwnd);
     }
+    showTitle(state);
     states().emplace(hwnd, std::move(owned));
 
     if (callWindowProcedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&params)) == -1) {
@@ -280,6 +302,14 @@ bool setWindowPos(Hwnd hwnd, Hwnd, int x, int y, int width, int height, UINT fla
         if (!detail::offscreen()) state->widget->raise();
     }
     return true;
+}
+
+bool startSystemMove(Hwnd hwnd) {
+    const WidgetState* state = widgetState(getTopLevel(hwnd));
+    if (state == nullptr || state->widget == nullptr) return false;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+    QWindow* window = state->widget->windowHandle();
+    return window != nullptr && window->startSystemMove();
 }
 
 RECT getWindowRect(Hwnd hwnd) {
@@ -516,6 +546,7 @@ LRESULT defWindowProc(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_SETTEXT:
         state->text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+        detail::showTitle(*state);
         invalidateRect(hwnd, nullptr, true);
         return 1;
     case WM_GETTEXTLENGTH:
@@ -534,6 +565,21 @@ LRESULT defWindowProc(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return static_cast<LRESULT>(state->font);
+    case WM_SETICON: {
+        Hicon& slot = wParam == ICON_SMALL ? state->smallIcon : state->bigIcon;
+        const Hicon previous = std::exchange(slot, static_cast<Hicon>(lParam));
+        // The desktop shows one icon of a window in its sizes (task bar,
+        // window switcher): both images go into it, the large one first.
+        if (detail::isTopLevel(*state) && state->widget != nullptr) {
+            QIcon shown = detail::qtIconOf(state->bigIcon);
+            const QIcon small = detail::qtIconOf(state->smallIcon);
+            for (const QSize& size : small.availableSizes()) shown.addPixmap(small.pixmap(size));
+            state->widget->setWindowIcon(shown);
+        }
+        return static_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return static_cast<LRESULT>(wParam == ICON_SMALL ? state->smallIcon : state->bigIcon);
     case WM_SETCURSOR:
         // The parent decides first; otherwise the class cursor, the arrow.
         if (!detail::isTopLevel(*state) && sendMessage(state->parent, WM_SETCURSOR, wParam, lParam) != 0) return 1;

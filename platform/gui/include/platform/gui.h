@@ -74,6 +74,12 @@ inline WindowSpec childWindowAt(Hwnd parent, int id, DWORD style, const RECT& re
 // Placement.
 bool moveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
 bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int height, UINT flags);
+// Where the windowing system does not let a program place its own
+// windows (Wayland), hands the drag of hwnd's top-level window to the
+// system's interactive move, which follows the mouse button that is down,
+// and returns true. Elsewhere (X11, offscreen) returns false: the caller
+// moves the window itself with moveWindow.
+bool startSystemMove(Hwnd hwnd);
 RECT getWindowRect(Hwnd hwnd);  // screen coordinates
 RECT getClientRect(Hwnd hwnd);  // (0, 0, width, height)
 POINT clientToScreen(Hwnd hwnd, POINT point);

@@ -1,0 +1,65 @@
+#include "app/status_texts.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/notify_icon.h"
+#include "settings/atoi32.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kPortPrefix = " (Port ";
+
+}  // namespace
+
+std::string portTextFor(int32_t port) { return std::string(kPortPrefix) + std::to_string(port) + ")"; }
+
+std::string addressText(uint32_t networkOrderAddress, const std::string& portText) {
+    if (networkOrderAddress == 0) return "No usable IP address detected";
+    unsigned char bytes[4];
+    std::memcpy(bytes, &networkOrderAddress, sizeof bytes);
+    std::string text = "http://";
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) text += '.';
+        text += std::to_string(bytes[i]);
+    }
+    if (portText.size() > kPortPrefix.size()) {
+        const int32_t port = atoi32(portText.substr(kPortPrefix.size()));
+        if (port != 80) text += ":" + std::to_string(port);
+    }
+    return text;
+}
+
+std::string mainWindowTitle(const std::string& address) { return "Corvane - " + address; }
+
+std::string notificationTip(const std::string& address, const std::string& portText) {
+    return (address + " " + portText).substr(0, platform::kNotifyTipLength);
+}
+
+std::string serverCaption(bool active, const std::string& portText) {
+    std::string caption = active ? "Server (active, " : "Server (inactive, ";
+    for (const char c : portText) {
+        if (c != '(' && c != ')') caption += c;
+    }
+    return caption + ")";
+}
+
+std::string serverButtonTip(bool active) {
+    return std::string("Click here to ") + (active ? "disable" : "enable") +
+           " the server (enabled allows for remote access)";
+}
+
+std::string nameButtonTip(const MenuPlugin& plugin, bool singleUser) {
+    std::string tip = plugin.Description;
+    if (singleUser) return tip;
+    if (plugin.SecurityRequired == -1) return tip + " - Any user can access menu";
+    return tip + " - Min security: " + std::to_string(plugin.SecurityRequired);
+}
+
+std::string switchButtonTip(const MenuPlugin& plugin) {
+    return std::string("Click to ") + (plugin.Active ? "disable " : "enable ") + plugin.Name;
+}
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+// The texts by which the main window tells where phones reach the PC and
+// whether the server runs (its title, the notification tip, the server
+// button's caption), and the tooltips of its buttons.
+
+#include <cstdint>
+#include <string>
+
+#include "menu/menu_plugin.h"
+
+namespace corvane {
+
+// While the server listens: " (Port " + the port + ")".
+std::string portTextFor(int32_t port);
+
+// The address part of the title: "No usable IP address detected" for 0;
+// otherwise "http://" and the address's four bytes in memory order
+// (network order: the dotted form), then ":" and the port when the port
+// text names one other than 80.
+std::string addressText(uint32_t networkOrderAddress, const std::string& portText);
+
+// "Corvane - " + the address text.
+std::string mainWindowTitle(const std::string& address);
+
+// The notification tip: the address text, a blank and the port text, cut
+// to the 63 characters a tip holds.
+std::string notificationTip(const std::string& address, const std::string& portText);
+
+// "Server (active, " or "Server (inactive, ", the port text without its
+// parentheses, and ")": two blanks after the comma while active, since the
+// port text begins with one; "Server (inactive, )" when it is empty.
+std::string serverCaption(bool active, const std::string& portText);
+
+// The tooltips of the fixed buttons.
+inline constexpr const char* kOptionsTip = "Click here to change program preferences";
+inline constexpr const char* kHelpTip = "Click here for a list of ways to get Help with Corvane";
+std::string serverButtonTip(bool active);
+
+// A row's name button: the plug-in's description, and, unless the program
+// runs for a single user, " - Min security: " and the menu's level, or
+// " - Any user can access menu" for -1.
+std::string nameButtonTip(const MenuPlugin& plugin, bool singleUser);
+
+// A row's on/off button: "Click to disable " or "Click to enable " and the plug-in's name.
+std::string switchButtonTip(const MenuPlugin& plugin);
+
+}  // namespace corvane
