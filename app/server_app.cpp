@@ -15,9 +15,9 @@ namespace corvane {
 
 namespace {
 
-// The main window on this side of the window service: a top-level window,
-// so that other processes find it and a second copy's broadcast reaches it;
-// hidden, since its face is drawn once it has one.
+// The main window as other processes see it: a top-level window, so that
+// they find it and a second copy's broadcast reaches it; hidden, since it
+// has no face of its own yet.
 platform::WindowSpec mainWindowSpec() {
     platform::WindowSpec spec;
     spec.text = "Corvane";

@@ -97,7 +97,8 @@ TEST(SingleInstance, AnotherProgramsCloseMessageEndsTheRunningCopyWhichSavesItsS
 
     EXPECT_EQ(broadcast(server, kCloseMessage), 0);
     EXPECT_EQ(server.waitForEnd(10'000), 0) << server.output();
-    EXPECT_NE(server.readFile("Preferences.xml").find("<UID "), std::string::npos) << server.readFile("Preferences.xml");
+    const std::string saved = server.readFile("Preferences.xml");
+    EXPECT_NE(saved.find("<UID "), std::string::npos) << saved;
     EXPECT_EQ(server.output().find("could not write"), std::string::npos) << server.output();
     // Nothing is left to get it.
     EXPECT_EQ(broadcast(server, kCloseMessage), 1);

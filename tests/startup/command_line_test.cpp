@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ struct Arguments {
     std::string commandLine;
     bool minimized;
 };
+
+// Shown beside the test's name: the arguments, each in brackets, a tab as \t.
+[[maybe_unused]] void PrintTo(const Arguments& c, std::ostream* out) {
+    if (c.argv.empty()) *out << "no arguments";
+    for (const std::string& argument : c.argv) {
+        *out << "[";
+        for (char ch : argument) *out << (ch == '\t' ? std::string("\\t") : std::string(1, ch));
+        *out << "]";
+    }
+}
 
 class CommandLine : public ::testing::TestWithParam<Arguments> {};
 

@@ -10,7 +10,9 @@ namespace platform {
 
 int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::string* error) {
     if (!detail::remote::crossesProcesses(message)) {
-        if (error != nullptr) *error = "message " + std::to_string(message) + " carries pointers and cannot reach another process";
+        if (error != nullptr) {
+            *error = "message " + std::to_string(message) + " carries pointers and cannot reach another process";
+        }
         return -1;
     }
     int reached = 0;

@@ -350,6 +350,7 @@ bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, 
     std::vector<Question> questions;
     for (pid_t pid : peers(folder)) questions.emplace_back(pid, socketPath(folder, pid), bytes);
     settle(questions, deadline, noAnswer);
+    // A count beyond any real number of windows is cut, so the sum stays an int.
     for (const Question& question : questions) {
         if (question.state() == Question::State::Answered && question.answer().status == kOk) {
             *reached += static_cast<int>(std::min<std::uint64_t>(question.answer().value, 1u << 16));
