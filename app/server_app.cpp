@@ -9,23 +9,8 @@
 #include "platform/broadcast.h"
 #include "platform/find_window.h"
 #include "platform/gui.h"
-#include "platform/window.h"
 
 namespace corvane {
-
-namespace {
-
-// The main window as other processes see it: a top-level window, so that
-// they find it and a second copy's broadcast reaches it; hidden, since it
-// has no face of its own yet.
-platform::WindowSpec mainWindowSpec() {
-    platform::WindowSpec spec;
-    spec.text = "Corvane";
-    spec.style = platform::WS_POPUP;
-    return spec;
-}
-
-}  // namespace
 
 CServerApp::CServerApp(int& argc, char** argv)
     : argc_(argc), argv_(argv), commandLine_(joinCommandLine(argc, argv)) {
@@ -65,7 +50,7 @@ int CServerApp::InitInstance() {
     {
         CServerDlg dialog;
         dialog.setCommandLine(commandLine_);
-        if (dialog.create(mainWindowSpec()) != 0) {
+        if (dialog.create() != 0) {
             closeWindowOnTerminationSignals(dialog.hwnd());
             code = dialog.runModal();
         }

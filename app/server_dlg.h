@@ -87,9 +87,6 @@ public:
     void OnCancel() override;
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
-    // The program's whole command line (see command_line.h), before runModal.
-    void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
-
     // Saves Preferences.xml and the autostart entry; false when the file
     // could not be written. Never writes while the settings in memory are
     // what was left of a damaged file: the file stays as it is for the user
@@ -186,7 +183,6 @@ private:
     std::string portText_;  // " (Port n)" while listening, else empty
     bool running_ = false;  // inside runModal: the window's end ends the loop
     bool shutDownDone_ = false;
-    std::string commandLine_;
 };
 
 }  // namespace corvane
