@@ -93,11 +93,17 @@ std::optional<WindowInfo> CorvaneOnTheDesktop::mainWindow(int waitMs) const {
     return found;
 }
 
+std::vector<WindowInfo> CorvaneOnTheDesktop::trayIcons() const {
+    std::vector<WindowInfo> icons = desktop_.trayIcons();
+    std::erase_if(icons, [](const WindowInfo& icon) { return icon.name != "Corvane"; });
+    return icons;
+}
+
 std::optional<WindowInfo> CorvaneOnTheDesktop::trayIcon(int waitMs) const {
     std::optional<WindowInfo> found;
     waitUntil(
         [&] {
-            for (const WindowInfo& icon : desktop_.trayIcons()) {
+            for (const WindowInfo& icon : trayIcons()) {
                 if (icon.viewable()) found = icon;
             }
             return found.has_value();

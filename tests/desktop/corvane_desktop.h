@@ -101,6 +101,8 @@ public:
     std::optional<WindowInfo> mainWindow(int waitMs = kWaitMs) const;
     // The window as it is now (also when hidden).
     std::optional<WindowInfo> window(WindowId id) const { return desktop_.info(id); }
+    // The icons in the panel that are Corvane's (Qt names an icon's window after the program).
+    std::vector<WindowInfo> trayIcons() const;
     // Corvane's icon in the panel, viewable, waited for.
     std::optional<WindowInfo> trayIcon(int waitMs = kWaitMs) const;
 

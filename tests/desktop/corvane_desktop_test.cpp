@@ -159,7 +159,7 @@ TEST_F(CorvaneDesktopTest, CloseCorvaneInTheIconsMenuEndsTheProgram) {
     const std::string saved = corvane_->process().readFile("Preferences.xml");
     EXPECT_EQ(saved.find("\"Gone\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("<Group ID=\"Bookmarks\""), std::string::npos) << saved;
-    EXPECT_TRUE(waitUntil([&] { return desktop_.trayIcons().empty(); })) << "the icon stayed in the panel";
+    EXPECT_TRUE(waitUntil([&] { return corvane_->trayIcons().empty(); })) << "the icon stayed in the panel";
 }
 
 TEST_F(CorvaneDesktopTest, DraggingTheTitleBarMovesTheWindowByTheDistanceDragged) {
@@ -199,7 +199,7 @@ TEST_F(CorvaneDesktopTest, ASecondCorvaneEndsWithinASecondAndTheFirstComesToTheF
     EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; })) << "the first is not active";
     // The second showed nothing: one main window, one icon.
     EXPECT_EQ(corvane_->mainWindows().size(), 1u);
-    EXPECT_EQ(desktop_.trayIcons().size(), 1u);
+    EXPECT_EQ(corvane_->trayIcons().size(), 1u);
     EXPECT_TRUE(corvane_->serving());
 }
 

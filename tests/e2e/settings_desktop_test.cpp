@@ -75,6 +75,9 @@ bool aliceLogsIn(const CorvaneProcess& server) {
 
 class SettingsAtTheDesktop : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_EQ(display_.problem(), ""); }
+    // A bare X server, as a desktop session before its window manager runs.
+    XDesktop display_{XDesktop::Options{false, false}};
 };
 
 TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreServed) {
@@ -84,6 +87,15 @@ TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreSer
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_NE(server.output().find("did not load completely: line 10: "), std::string::npos) << server.output();
 
+    const WindowId box = boxWithin(display_, kWaitMs);
+    ASSERT_NE(box, 0u) << "no message box at the desktop";
+    EXPECT_TRUE(aliceLogsIn(server)) << "the box must not hold up the phones";
+
+    // OK closes it.
+    display_.run({"xdotool", "windowfocus", "--sync", std::to_string(box), "key", "Return"});
+    EXPECT_TRUE(desktop_test::waitUntil([&] { return visibleBoxes(display_).empty(); }, kWaitMs))
+        << "the box did not close on Return";
+    EXPECT_EQ(display_.searchByName("^Corvane$", true).size(), 1u) << "the main window went with the box";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
@@ -93,6 +105,8 @@ TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     CorvaneProcess server(settings(alice() + "\t</Users>\r\n</Preferences>"), options);
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_TRUE(aliceLogsIn(server));
+    EXPECT_EQ(boxWithin(display_, 1500), 0u);
+    EXPECT_EQ(display_.searchByName("^Corvane$", true).size(), 1u) << "only the main window is shown";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
