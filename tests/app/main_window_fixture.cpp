@@ -1,0 +1,168 @@
+#include "tests/app/main_window_fixture.h"
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/controls.h"
+#include "platform/message_loop.h"
+
+namespace corvane::app_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string libraryPath(const std::string& name) {
+    const std::string shipped = std::string(CORVANE_PLUGIN_DIR) + "/" + name + ".so";
+    if (fs::exists(shipped)) return shipped;
+    return std::string(APP_TEST_PLUGINS) + "/" + name + ".so";
+}
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string settingsText(const std::string& programPreferences, const std::string& rest) {
+    return "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Group ID=\"Vetch Corvane\">\r\n" + programPreferences +
+           "\t</Group>\r\n" + rest + "</Preferences>\r\n";
+}
+
+std::string askTip(Hwnd window, Hwnd tool) {
+    ToolTipTextRequest request;
+    request.header = NotifyHeader{0, static_cast<std::uintptr_t>(tool), TTN_NEEDTEXTA};
+    request.flags = TTF_IDISHWND;
+    EXPECT_NE(sendMessage(window, WM_NOTIFY, static_cast<WPARAM>(getDlgCtrlId(tool)), reinterpret_cast<LPARAM>(&request)),
+              0);
+    return request.textPointer != nullptr ? request.textPointer : request.text;
+}
+
+RecorderLog* recorderLog() {
+    void* library = dlopen(libraryPath(Plugin::Recorder).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return nullptr;
+    auto logOf = reinterpret_cast<RecorderLogProc>(dlsym(library, "CorvaneTestRecorderLog"));
+    RecorderLog* log = logOf != nullptr ? logOf() : nullptr;
+    dlclose(library);  // the program's own reference keeps it loaded
+    return log;
+}
+
+MainWindowTest::MainWindowTest() {
+    std::string pattern = (fs::temp_directory_path() / "corvane-window-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    folder_ = pattern;
+    fs::create_directories(folder_ + "/Plugins");
+    fs::create_directories(folder_ + "/config");
+    // The autostart entry the settings mirror lives in the test's folder.
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) {
+        hadConfigHome_ = true;
+        savedConfigHome_ = home;
+    }
+    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+    port_ = freePort();
+    // A desktop with a notification area, unless a test says otherwise.
+    setNotificationAreaForTesting(true);
+    if (RecorderLog* log = recorderLog()) log->clear();
+}
+
+MainWindowTest::~MainWindowTest() {
+    window_.reset();
+    pump();
+    setPopupMenuHook(nullptr);
+    setNotificationAreaForTesting(std::nullopt);
+    if (hadConfigHome_) {
+        setenv("XDG_CONFIG_HOME", savedConfigHome_.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+CServerDlg& MainWindowTest::start(const std::vector<std::string>& plugins, const std::string& settings,
+                                  const std::string& commandLine) {
+    for (const std::string& plugin : plugins) {
+        fs::create_symlink(libraryPath(plugin), folder_ + "/Plugins/" + plugin + ".so");
+    }
+    if (!settings.empty()) {
+        std::ofstream(file("Preferences.xml"), std::ios::binary) << replaced(settings, "@PORT@", std::to_string(port_));
+    }
+    window_ = std::make_unique<CServerDlg>(folder_);
+    window_->setCommandLine(commandLine);
+    EXPECT_TRUE(window_->startUp());
+    // Qt drops a move to where the cursor already is: put it away from the window.
+    mouse().park();
+    pump();
+    return *window_;
+}
+
+void MainWindowTest::close() {
+    if (hwnd() != 0) postMessage(hwnd(), WM_CLOSE, 0, 0);
+    pumpUntil([this] { return hwnd() == 0; });
+}
+
+bool pumpUntil(const std::function<bool()>& predicate, int timeoutMs) {
+    return processMessagesUntil(predicate, timeoutMs);
+}
+
+RecordedButton MainWindowTest::paintNow(Hwnd controlWindow) {
+    pump();
+    RecorderLog* log = recorderLog();
+    if (log == nullptr) {
+        ADD_FAILURE() << "the recording graphics plug-in is not loaded";
+        return {};
+    }
+    log->buttons.clear();
+    invalidateRect(controlWindow, nullptr, true);
+    updateWindow(controlWindow);
+    if (log->buttons.empty()) {
+        ADD_FAILURE() << "nothing was drawn for control " << getDlgCtrlId(controlWindow);
+        return {};
+    }
+    return log->buttons.back();
+}
+
+void MainWindowTest::answerMenus(const std::string& choice) {
+    setPopupMenuHook([this, choice](const PopupMenuRequest& request) -> std::uintptr_t {
+        menusShown.push_back(request);
+        for (const MenuItemView& item : request.items) {
+            if (!item.separator && item.text == choice) return item.id;
+        }
+        return 0;
+    });
+}
+
+bool MainWindowTest::inNotificationArea() const {
+    const auto exStyle = static_cast<DWORD>(getWindowLong(hwnd(), GWL_EXSTYLE));
+    return !isWindowVisible(hwnd()) && (exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_APPWINDOW);
+}
+
+bool MainWindowTest::onTaskbar() const {
+    const auto exStyle = static_cast<DWORD>(getWindowLong(hwnd(), GWL_EXSTYLE));
+    return isWindowVisible(hwnd()) && (exStyle & WS_EX_APPWINDOW) && !(exStyle & WS_EX_TOOLWINDOW);
+}
+
+}  // namespace corvane::app_test
