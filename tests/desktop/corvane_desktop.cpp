@@ -100,16 +100,7 @@ std::vector<WindowInfo> CorvaneOnTheDesktop::trayIcons() const {
 }
 
 std::optional<WindowInfo> CorvaneOnTheDesktop::trayIcon(int waitMs) const {
-    std::optional<WindowInfo> found;
-    waitUntil(
-        [&] {
-            for (const WindowInfo& icon : trayIcons()) {
-                if (icon.viewable()) found = icon;
-            }
-            return found.has_value();
-        },
-        waitMs);
-    return found;
+    return desktop_.settledTrayIcon("Corvane", waitMs);
 }
 
 std::unique_ptr<ChildProcess> CorvaneOnTheDesktop::startAgain(const std::vector<std::string>& arguments) const {

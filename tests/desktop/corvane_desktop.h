@@ -103,7 +103,7 @@ public:
     std::optional<WindowInfo> window(WindowId id) const { return desktop_.info(id); }
     // The icons in the panel that are Corvane's (Qt names an icon's window after the program).
     std::vector<WindowInfo> trayIcons() const;
-    // Corvane's icon in the panel, viewable, waited for.
+    // Corvane's icon in the panel, viewable and settled in its place, waited for.
     std::optional<WindowInfo> trayIcon(int waitMs = kWaitMs) const;
 
     // Starts Corvane again from the same folder, on the same display and

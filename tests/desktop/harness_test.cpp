@@ -78,16 +78,11 @@ std::optional<WindowInfo> managedWindowNamed(const XDesktop& desktop, const std:
     return found;
 }
 
+// The probe's icon, the only one in the panel, settled in its place.
 std::optional<WindowInfo> viewableTrayIcon(const XDesktop& desktop) {
-    std::optional<WindowInfo> found;
-    waitUntil(
-        [&] {
-            const auto icons = desktop.trayIcons();
-            if (icons.size() == 1 && icons.front().viewable()) found = icons.front();
-            return found.has_value();
-        },
-        kWaitMs);
-    return found;
+    const auto icon = desktop.settledTrayIcon("tray_probe", kWaitMs);
+    EXPECT_EQ(desktop.trayIcons().size(), 1u);
+    return icon;
 }
 
 class HarnessTest : public ::testing::Test {

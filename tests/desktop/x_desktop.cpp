@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,16 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     }
     if (devNull >= 0) close(devNull);
     return pid;
+}
+
+// The last lines of a log, for a message that says why something did not start.
+std::string logEnd(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    constexpr std::size_t kShown = 600;
+    return all.size() > kShown ? "..." + all.substr(all.size() - kShown) : all;
 }
 
 std::string trimmed(std::string text) {
@@ -286,7 +297,7 @@ bool XDesktop::startServer() {
     }
     close(ends[0]);
     if (number.find('\n') == std::string::npos) {
-        problem_ = "Xvfb did not start (Debian package xvfb); see " + folder_ + "/xvfb.log";
+        problem_ = "Xvfb did not start (Debian package xvfb): " + logEnd(folder_ + "/xvfb.log");
         return false;
     }
     display_ = ":" + number.substr(0, number.find('\n'));
@@ -302,7 +313,10 @@ bool XDesktop::startWindowManager() {
         return run({"xprop", "-root", "_OPENBOX_PID"}).output.find("= " + pid) != std::string::npos &&
                run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") != std::string::npos;
     });
-    if (!ready) problem_ = "openbox did not start (Debian package openbox); see " + folder_ + "/openbox.log";
+    if (!ready) {
+        problem_ = "openbox did not start (Debian package openbox)" +
+                   std::string(windowManager_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/openbox.log");
+    }
     return ready;
 }
 
@@ -315,7 +329,10 @@ bool XDesktop::startTrayPanel() {
                                                 "true", "--transparent", "false"},
                        ownEnvironment(), folder_ + "/trayer.log");
     const bool ready = waitUntil([&] { return trayPanel_->running() && trayHostPresent(); });
-    if (!ready) problem_ = "trayer did not start (Debian package trayer); see " + folder_ + "/trayer.log";
+    if (!ready) {
+        problem_ = "trayer did not start (Debian package trayer)" +
+                   std::string(trayPanel_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/trayer.log");
+    }
     return ready;
 }
 
@@ -473,6 +490,25 @@ std::vector<WindowInfo> XDesktop::trayIcons() const {
         }
     }
     return icons;
+}
+
+std::optional<WindowInfo> XDesktop::settledTrayIcon(const std::string& name, int waitMs) const {
+    std::optional<WindowInfo> last;
+    std::optional<WindowInfo> settled;
+    waitUntil(
+        [&] {
+            std::optional<WindowInfo> now;
+            for (const WindowInfo& icon : trayIcons()) {
+                if (icon.name == name && icon.viewable()) now = icon;
+            }
+            const bool same = now && last && now->id == last->id && now->geometry.x == last->geometry.x &&
+                              now->geometry.y == last->geometry.y && now->geometry.width == last->geometry.width;
+            last = now;
+            if (same) settled = now;
+            return same;
+        },
+        waitMs, 150);
+    return settled;
 }
 
 std::string XDesktop::property(WindowId window, const std::string& name) const {

@@ -18,7 +18,7 @@ namespace desktop_test {
 
 // How long a tool run, a process's start or its end may take at most.
 inline constexpr int kToolWaitMs = 10'000;
-inline constexpr int kReadyWaitMs = 15'000;
+inline constexpr int kReadyWaitMs = 30'000;
 
 // Polls condition every periodMs until it holds; false when timeoutMs passed first.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kReadyWaitMs, int periodMs = 50);
@@ -141,6 +141,10 @@ public:
     std::vector<WindowId> topLevelWindows() const;
     // The icons embedded in the panel: the client window of each.
     std::vector<WindowInfo> trayIcons() const;
+    // The viewable icon in the panel whose window is named name, once its
+    // place has stopped changing (the panel grows and moves as icons come),
+    // waited for up to waitMs.
+    std::optional<WindowInfo> settledTrayIcon(const std::string& name, int waitMs = kReadyWaitMs) const;
     // xprop's text for one property of a window ("" when it cannot be read).
     std::string property(WindowId window, const std::string& name) const;
     // Whether the window's _NET_WM_STATE holds state (e.g. "_NET_WM_STATE_HIDDEN").
