@@ -309,10 +309,13 @@ bool XDesktop::startWindowManager() {
                            folder_ + "/openbox.log");
     // Ready once it announces itself on the root window with its own id.
     const std::string pid = std::to_string(windowManager_->pid());
-    const bool ready = waitUntil([&] {
-        return run({"xprop", "-root", "_OPENBOX_PID"}).output.find("= " + pid) != std::string::npos &&
+    const auto announced = [&] {
+        return run({"xprop", "-root", "_OPENBOX_PID"}).output.find("= " + pid + "\n") != std::string::npos &&
                run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") != std::string::npos;
-    });
+    };
+    // (Waiting ends early when it ended.)
+    waitUntil([&] { return !windowManager_->running() || announced(); }, kReadyWaitMs);
+    const bool ready = windowManager_->running() && announced();
     if (!ready) {
         problem_ = "openbox did not start (Debian package openbox)" +
                    std::string(windowManager_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/openbox.log");
@@ -328,7 +331,8 @@ bool XDesktop::startTrayPanel() {
                                                 "--height", "24", "--SetDockType", "true", "--SetPartialStrut",
                                                 "true", "--transparent", "false"},
                        ownEnvironment(), folder_ + "/trayer.log");
-    const bool ready = waitUntil([&] { return trayPanel_->running() && trayHostPresent(); });
+    waitUntil([&] { return !trayPanel_->running() || trayHostPresent(); }, kReadyWaitMs);
+    const bool ready = trayPanel_->running() && trayHostPresent();
     if (!ready) {
         problem_ = "trayer did not start (Debian package trayer)" +
                    std::string(trayPanel_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/trayer.log");

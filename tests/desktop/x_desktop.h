@@ -16,12 +16,14 @@
 
 namespace desktop_test {
 
-// How long a tool run, a process's start or its end may take at most.
+// How long a tool run or a process's end, the start of the X server, the
+// window manager or the panel, and a window's change of state may take at most.
 inline constexpr int kToolWaitMs = 10'000;
 inline constexpr int kReadyWaitMs = 30'000;
+inline constexpr int kStateWaitMs = 10'000;
 
 // Polls condition every periodMs until it holds; false when timeoutMs passed first.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kReadyWaitMs, int periodMs = 50);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kStateWaitMs, int periodMs = 50);
 
 // An empty text when every program is on PATH; otherwise which are missing
 // and the Debian packages that bring them.
@@ -144,7 +146,7 @@ public:
     // The viewable icon in the panel whose window is named name, once its
     // place has stopped changing (the panel grows and moves as icons come),
     // waited for up to waitMs.
-    std::optional<WindowInfo> settledTrayIcon(const std::string& name, int waitMs = kReadyWaitMs) const;
+    std::optional<WindowInfo> settledTrayIcon(const std::string& name, int waitMs = kStateWaitMs) const;
     // xprop's text for one property of a window ("" when it cannot be read).
     std::string property(WindowId window, const std::string& name) const;
     // Whether the window's _NET_WM_STATE holds state (e.g. "_NET_WM_STATE_HIDDEN").
@@ -160,7 +162,7 @@ public:
     bool keys(const std::vector<std::string>& names) const;
     // A popup (an override-redirect child of the root) that is viewable and
     // was not among before, waited for up to waitMs.
-    std::optional<WindowInfo> newPopup(const std::vector<WindowId>& before, int waitMs = kReadyWaitMs) const;
+    std::optional<WindowInfo> newPopup(const std::vector<WindowId>& before, int waitMs = kStateWaitMs) const;
 
     // Writes the window's picture as PNG with import.
     bool screenshot(WindowId window, const std::string& path) const;
