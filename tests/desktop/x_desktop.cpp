@@ -86,9 +86,6 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
         if (devNull >= 0) dup2(devNull, 0);
         if (out >= 0) dup2(out, 1);
         if (err >= 0) dup2(err, 2);
-        // A process group of its own: a terminal's Ctrl+C for the test
-        // reaches the test, which then ends its children itself.
-        setpgid(0, 0);
         if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
         execve(path.c_str(), argvPointers.data(), envpPointers.data());
         _exit(127);
@@ -97,7 +94,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     return pid;
 }
 
-// The last lines of a log, for a message that says why something did not start.
+// The end of a log, for a message that says why something did not start.
 std::string logEnd(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -277,9 +274,8 @@ bool XDesktop::startServer() {
         problem_ = "no pipe for Xvfb";
         return false;
     }
-    // -displayfd: Xvfb takes the first display number that is free (it
-    // holds the number's lock file while it runs) and writes it here once
-    // it accepts clients.
+    // -displayfd: Xvfb takes the first display number whose socket no other
+    // server holds and writes it here once it accepts clients.
     server_.emplace("Xvfb",
                     std::vector<std::string>{"-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-screen",
                                              "0", "1024x768x24"},
