@@ -460,6 +460,11 @@ void CServerDlg::openSystemMenu(WPARAM wParam) {
 
 void CServerDlg::toggleServer() {
     ConnectionPlugin* connection = plugins_.Connection.get();
+    // Until the plug-in has reported on the Listen it was asked for, another
+    // one could only fail on the port the first holds, and its report would
+    // show a listening server as stopped and leave it without a handle to
+    // stop it by: a double click on the button counts once.
+    if (listenPending_) return;
     if (serverActive_) {
         serverActive_ = false;
         if (connection != nullptr && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
@@ -470,6 +475,7 @@ void CServerDlg::toggleServer() {
         const int32_t number = listeningPort();
         // The server counts as active only once the plug-in reports that it listens.
         listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
+        listenPending_ = listenHandle_ != 0;
     }
     invalidateRect(serverButton_.hwnd(), nullptr, true);
 }
@@ -490,6 +496,7 @@ int32_t CServerDlg::listeningPort() const {
 }
 
 void CServerDlg::onListenState(const ConnectionRecord& listener) {
+    listenPending_ = false;
     if (listener.closed != 0) {
         portText_.clear();
         serverActive_ = false;

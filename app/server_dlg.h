@@ -180,6 +180,7 @@ private:
     bool startedMinimized_ = false;
     bool rightButtonDown_ = false;  // a right press on the notification icon, awaiting its release
     CvListenHandle listenHandle_ = 0;
+    bool listenPending_ = false;  // Listen was called and has not been reported on yet
     std::string portText_;  // " (Port n)" while listening, else empty
     bool running_ = false;  // inside runModal: the window's end ends the loop
     bool shutDownDone_ = false;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/dialogs/dialog_messages.h"
 #include "app/help_menu.h"
@@ -62,6 +63,34 @@ TEST_F(Commands, TheSwitchCommandOfARowTurnsItsPlugInOffAndOn) {
     pump();
     EXPECT_TRUE(isWindow(hwnd()));
     EXPECT_TRUE(window().menus()[0]->Active && window().menus()[1]->Active);
+}
+
+// A self-update leaves its installer's path in the settings; once the
+// program has settled, timer 116 removes the file and the preference.
+TEST_F(Commands, TheInstallerASelfUpdateLeftGoesWhenItsTimerFires) {
+    const std::string installer = file("CorvaneSetup.exe");
+    std::ofstream(installer) << "installer";
+    start({Plugin::VetchDraw},
+          settingsText("\t\t<Preference ID=\"Delete Temp File\" Type=\"2\">" + installer + "</Preference>\r\n"));
+    ASSERT_TRUE(std::filesystem::exists(installer)) << "removed before its time";
+    sendMessage(hwnd(), WM_TIMER, kRemoveInstallerTimer, 0);
+    EXPECT_FALSE(std::filesystem::exists(installer));
+    EXPECT_FALSE(window().programGroup().contains("Delete Temp File"));
+    close();
+    std::ifstream saved(file("Preferences.xml"));
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("Delete Temp File"), std::string::npos) << text;
+}
+
+// Removed as a file is deleted: a folder of that name stays.
+TEST_F(Commands, TheInstallerTimerRemovesNoFolder) {
+    const std::string folderNamed = file("not an installer");
+    std::filesystem::create_directories(folderNamed);
+    start({Plugin::VetchDraw},
+          settingsText("\t\t<Preference ID=\"Delete Temp File\" Type=\"2\">" + folderNamed + "</Preference>\r\n"));
+    sendMessage(hwnd(), WM_TIMER, kRemoveInstallerTimer, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folderNamed));
+    EXPECT_FALSE(window().programGroup().contains("Delete Temp File"));
 }
 
 // A program that opens what it is given: the stand-in for the desktop's opener.

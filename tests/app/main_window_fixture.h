@@ -19,6 +19,7 @@
 #include "platform/messaging.h"
 #include "platform/notify_icon.h"
 #include "tests/app/plugins/recorder_log.h"
+#include "tests/dialogs/controls_fixture.h"
 #include "tests/support/gui_input.h"
 
 namespace corvane::app_test {
@@ -59,21 +60,8 @@ std::string askTip(Hwnd window, Hwnd tool);
 // What the recording plug-in was asked since the last clear; null when it is not loaded.
 RecorderLog* recorderLog();
 
-// The mouse as a user moves it: it gets to a point before it presses there.
-class Mouse : public gui_input::Mouse {
-public:
-    using gui_input::Mouse::Mouse;
-    void click(POINT screen, Qt::MouseButton button = Qt::LeftButton) {
-        move(screen);
-        gui_input::Mouse::click(screen, button);
-    }
-    // Qt drops a move to where the cursor already is: start from somewhere else.
-    void park() {
-        const RECT rect = getWindowRect(topLevel_);
-        move(POINT{rect.left + 1, rect.top + 1});
-        move(POINT{rect.left + 2, rect.top + 2});
-    }
-};
+// The mouse as a user moves it: it gets to a point before it clicks there.
+using dialogs_test::Mouse;
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -186,6 +186,44 @@ TEST_F(Status, APortAlreadyTakenShowsTheServerInactiveAndTheReason) {
     EXPECT_EQ(paintNow(control(Command::ServerToggle)).caption, "Server (active,  Port " + std::to_string(port) + ")");
 }
 
+// Whether a program could listen on the port now.
+bool portFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Two server commands before the plug-in reported on the first (clicks
+// faster than the report, or commands queued together) ask it to listen
+// once: a second Listen could only fail on the port the first holds, and
+// its report would show the listening server as stopped, with nothing left
+// to stop it by.
+TEST_F(Status, TwoServerCommandsBeforeTheReportListenOnce) {
+    start({Plugin::VetchDraw, Plugin::Connection},
+          settingsText("\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"));
+    ASSERT_TRUE(pumpUntil([this] { return window().serverActive(); }));
+    const POINT button = centreOf(control(Command::ServerToggle));
+    mouse().click(button);
+    pump();
+    ASSERT_FALSE(window().serverActive());
+    ASSERT_TRUE(portFree(port()));
+
+    sendMessage(hwnd(), WM_COMMAND, Command::ServerToggle, 0);
+    sendMessage(hwnd(), WM_COMMAND, Command::ServerToggle, 0);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(window().serverActive()) << "the server listens but shows stopped";
+    EXPECT_EQ(window().portText(), " (Port " + std::to_string(port()) + ")");
+    mouse().click(button);
+    pump();
+    EXPECT_FALSE(window().serverActive());
+    EXPECT_TRUE(pumpUntil([this] { return portFree(port()); }, 2000)) << "a listener was left that nothing can stop";
+}
+
 using ToolTips = MainWindowTest;
 
 TEST_F(ToolTips, EveryButtonExplainsItself) {

@@ -12,21 +12,7 @@ std::vector<ButtonRecord>& records() {
 }
 
 void recordButton(ButtonDrawInfo* info) {
-    ButtonRecord record;
-    record.pressed = info->pressed;
-    record.hot = info->hot;
-    record.focused = info->focused;
-    record.disabled = info->disabled;
-    record.rect = info->rect;
-    record.dc = info->dc;
-    if (info->colours != nullptr && info->colours->data != nullptr) {
-        record.colours.assign(info->colours->data, info->colours->data + info->colours->count);
-    }
-    record.textColour = info->textColour;
-    record.disabledTextColour = info->disabledTextColour;
-    record.caption = info->caption != nullptr ? info->caption : "";
-    record.style = info->style;
-    record.icon = info->icon;
+    ButtonRecord record = buttonRecordOf(*info);
     record.pixelBefore = platform::getPixel(info->dc, info->rect.left, info->rect.top);
     records().push_back(record);
     if (!record.colours.empty()) {

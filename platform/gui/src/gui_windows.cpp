@@ -364,7 +364,9 @@ bool showWindow(Hwnd hwnd, int command) {
     default:
         break;
     }
-    const bool restore = state->minimized && (command == SW_RESTORE || command == SW_SHOWNORMAL);
+    // Minimized by the program, or by the desktop (its taskbar, its keys).
+    const bool minimized = state->minimized || state->widget->isMinimized();
+    const bool restore = minimized && (command == SW_RESTORE || command == SW_SHOWNORMAL);
     if (!wasVisible) {
         callWindowProcedure(hwnd, WM_SHOWWINDOW, 1, 0);
         if ((state = widgetState(hwnd)) == nullptr) return wasVisible;

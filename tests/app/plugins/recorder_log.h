@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics_plugin_abi.h"
+#include "tests/dialogs/button_record.h"
 
 namespace corvane::app_test {
 
@@ -18,19 +19,8 @@ struct RecordedCall {
     CvHandle window = 0;          // SetWindowFont
 };
 
-// One DrawButton record as the host filled it.
-struct RecordedButton {
-    uint8_t pressed = 0;
-    uint8_t hot = 0;
-    uint8_t focused = 0;
-    uint8_t disabled = 0;
-    CvRect rect{};
-    std::vector<uint32_t> colours;
-    uint32_t textColour = 0;
-    uint32_t disabledTextColour = 0;
-    std::string caption;
-    int32_t style = 0;
-};
+// DrawButton records as the host filled them.
+using RecordedButton = dialogs_test::ButtonRecord;
 
 struct RecorderLog {
     std::vector<RecordedCall> calls;

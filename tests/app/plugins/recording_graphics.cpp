@@ -78,19 +78,7 @@ CORVANE_EXPORT void SetWindowFont(CvHandle window) {
 }
 
 CORVANE_EXPORT void DrawButton(ButtonDrawInfo* info) {
-    RecordedButton button;
-    button.pressed = info->pressed;
-    button.hot = info->hot;
-    button.focused = info->focused;
-    button.disabled = info->disabled;
-    button.rect = info->rect;
-    if (info->colours != nullptr && info->colours->data != nullptr) {
-        button.colours.assign(info->colours->data, info->colours->data + info->colours->count);
-    }
-    button.textColour = info->textColour;
-    button.disabledTextColour = info->disabledTextColour;
-    button.caption = info->caption != nullptr ? info->caption : "";
-    button.style = info->style;
+    const RecordedButton button = corvane::dialogs_test::buttonRecordOf(*info);
     log().buttons.push_back(button);
     real<DrawButtonProc>("DrawButton")(info);
 }

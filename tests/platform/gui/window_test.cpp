@@ -98,6 +98,23 @@ TEST(WidgetWindow, ShowHideAndVisibilityFollowTheParents) {
     EXPECT_FALSE(log.of(WM_SHOWWINDOW).empty());
 }
 
+// The desktop may minimize a window itself (its taskbar, its keys); the
+// program's restore brings it back all the same.
+TEST(WidgetWindow, RestoringBringsBackAWindowTheDesktopMinimized) {
+    MessageLog log({});
+    WindowGuard guard;
+    const Hwnd top = guard.add(loggedWindow(log, popupSpec(0, 0, 100, 100)));
+    QWindow* shown = qtWindowOf(top);
+    ASSERT_NE(shown, nullptr);
+    shown->showMinimized();
+    pump();
+    ASSERT_EQ(shown->windowStates() & Qt::WindowMinimized, Qt::WindowMinimized);
+    showWindow(top, SW_SHOWNORMAL);
+    pump();
+    EXPECT_EQ(shown->windowStates() & Qt::WindowMinimized, Qt::WindowNoState);
+    EXPECT_TRUE(isWindowVisible(top));
+}
+
 TEST(WidgetWindow, EnableReportsThePreviousStateAndSendsEnable) {
     MessageLog log({WM_ENABLE});
     WindowGuard guard;
