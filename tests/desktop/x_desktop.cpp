@@ -309,14 +309,16 @@ bool XDesktop::startWindowManager() {
         return run({"xprop", "-root", "_OPENBOX_PID"}).output.find("= " + pid + "\n") != std::string::npos &&
                run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") != std::string::npos;
     };
-    // (Waiting ends early when it ended.)
-    waitUntil([&] { return !windowManager_->running() || announced(); }, kReadyWaitMs);
-    const bool ready = windowManager_->running() && announced();
-    if (!ready) {
-        problem_ = "openbox did not start (Debian package openbox)" +
-                   std::string(windowManager_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/openbox.log");
-    }
-    return ready;
+    return waitForPart(*windowManager_, "openbox", announced);
+}
+
+bool XDesktop::waitForPart(ChildProcess& part, const std::string& program, const std::function<bool()>& ready) {
+    // (A part that ends is not waited for.)
+    waitUntil([&] { return !part.running() || ready(); }, kReadyWaitMs);
+    if (part.running() && ready()) return true;
+    problem_ = program + " did not start (Debian package " + packageOf().at(program) + ")" +
+               (part.running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/" + program + ".log");
+    return false;
 }
 
 bool XDesktop::startTrayPanel() {
@@ -327,13 +329,7 @@ bool XDesktop::startTrayPanel() {
                                                 "--height", "24", "--SetDockType", "true", "--SetPartialStrut",
                                                 "true", "--transparent", "false"},
                        ownEnvironment(), folder_ + "/trayer.log");
-    waitUntil([&] { return !trayPanel_->running() || trayHostPresent(); }, kReadyWaitMs);
-    const bool ready = trayPanel_->running() && trayHostPresent();
-    if (!ready) {
-        problem_ = "trayer did not start (Debian package trayer)" +
-                   std::string(trayPanel_->running() ? "" : ", it ended") + ": " + logEnd(folder_ + "/trayer.log");
-    }
-    return ready;
+    return waitForPart(*trayPanel_, "trayer", [&] { return trayHostPresent(); });
 }
 
 void XDesktop::stopTrayPanel() {

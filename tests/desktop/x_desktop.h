@@ -170,6 +170,9 @@ public:
 private:
     bool startServer();
     bool startWindowManager();
+    // Waits until ready() holds for a part the desktop started (its log is
+    // program.log); false with problem() set when it did not in time or ended.
+    bool waitForPart(ChildProcess& part, const std::string& program, const std::function<bool()>& ready);
     std::map<std::string, std::string> ownEnvironment() const;
     std::vector<WindowId> rootWindowList(const std::string& property) const;
     bool xdotool(const std::vector<std::string>& arguments) const;
