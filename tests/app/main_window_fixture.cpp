@@ -102,7 +102,7 @@ MainWindowTest::~MainWindowTest() {
     fs::remove_all(folder_, ignored);
 }
 
-CServerDlg& MainWindowTest::start(const std::vector<std::string>& plugins, const std::string& settings,
+ObservedServerDlg& MainWindowTest::start(const std::vector<std::string>& plugins, const std::string& settings,
                                   const std::string& commandLine) {
     for (const std::string& plugin : plugins) {
         fs::create_symlink(libraryPath(plugin), folder_ + "/Plugins/" + plugin + ".so");
@@ -110,7 +110,7 @@ CServerDlg& MainWindowTest::start(const std::vector<std::string>& plugins, const
     if (!settings.empty()) {
         std::ofstream(file("Preferences.xml"), std::ios::binary) << replaced(settings, "@PORT@", std::to_string(port_));
     }
-    window_ = std::make_unique<CServerDlg>(folder_);
+    window_ = std::make_unique<ObservedServerDlg>(folder_);
     window_->setCommandLine(commandLine);
     EXPECT_TRUE(window_->startUp());
     // Qt drops a move to where the cursor already is: put it away from the window.

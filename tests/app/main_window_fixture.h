@@ -63,6 +63,18 @@ RecorderLog* recorderLog();
 // The mouse as a user moves it: it gets to a point before it clicks there.
 using dialogs_test::Mouse;
 
+// The main window that notes every message taken from its queue for it
+// (what it posted itself), as its pre-translation sees them.
+class ObservedServerDlg : public CServerDlg {
+public:
+    using CServerDlg::CServerDlg;
+    bool PreTranslateMessage(Msg& message) override {
+        if (message.hwnd == hwnd()) queued.push_back(message);
+        return CServerDlg::PreTranslateMessage(message);
+    }
+    std::vector<Msg> queued;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest();
@@ -71,12 +83,12 @@ protected:
     // Lays out the program folder with these plug-ins and, unless settings
     // is empty, Preferences.xml ("@PORT@" becomes port()); then makes the
     // window and runs its start-up, and lets what it posted itself run.
-    CServerDlg& start(const std::vector<std::string>& plugins, const std::string& settings = {},
-                      const std::string& commandLine = {});
+    ObservedServerDlg& start(const std::vector<std::string>& plugins, const std::string& settings = {},
+                             const std::string& commandLine = {});
     // Closes the window as the user does and lets it end.
     void close();
 
-    CServerDlg& window() { return *window_; }
+    ObservedServerDlg& window() { return *window_; }
     Hwnd hwnd() const { return window_ ? window_->hwnd() : 0; }
     Hwnd control(int id) const { return getDlgItem(hwnd(), id); }
     Mouse mouse() const { return Mouse(hwnd()); }
@@ -100,7 +112,7 @@ private:
     std::string savedConfigHome_;
     bool hadConfigHome_ = false;
     int port_ = 0;
-    std::unique_ptr<CServerDlg> window_;
+    std::unique_ptr<ObservedServerDlg> window_;
 };
 
 }  // namespace corvane::app_test

@@ -83,6 +83,30 @@ TEST_F(StartUp, TheRunningWindowHasItsIconsTitleButtonsAndNotificationIcon) {
     EXPECT_EQ(getTopLevel(getFocus()), hwnd());
 }
 
+// What the start-up posted itself, in the order the window took it.
+std::vector<std::pair<UINT, WPARAM>> postedAtStartUp(const ObservedServerDlg& window) {
+    std::vector<std::pair<UINT, WPARAM>> posted;
+    for (const Msg& message : window.queued) {
+        if (message.message == WM_OPEN_OPTIONS || message.message == WM_COMMAND) {
+            posted.emplace_back(message.message, message.wParam);
+        }
+    }
+    return posted;
+}
+
+// At a first start (no settings file) the Options dialog's turn comes
+// before the server's; otherwise only the server starts.
+TEST_F(StartUp, AFirstStartAsksForTheOptionsBeforeTheServerStarts) {
+    start({Plugin::VetchDraw});
+    EXPECT_EQ(postedAtStartUp(window()),
+              (std::vector<std::pair<UINT, WPARAM>>{{WM_OPEN_OPTIONS, 0}, {WM_COMMAND, Command::ServerToggle}}));
+}
+
+TEST_F(StartUp, WithASettingsFileOnlyTheServerStarts) {
+    start({Plugin::VetchDraw}, settingsText(""));
+    EXPECT_EQ(postedAtStartUp(window()), (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, Command::ServerToggle}}));
+}
+
 TEST_F(StartUp, TheShutDownSavesTheSettingsAndTakesTheIconAndTheMonitorAlong) {
     start({Plugin::VetchDraw, Plugin::Alpha}, settingsText("\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"));
     const Hwnd self = hwnd();
