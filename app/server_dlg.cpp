@@ -251,6 +251,7 @@ void CServerDlg::mirrorAutostart() { programGroup_.setBool("Autorun", readAutost
 LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // The registered messages of other copies and programs.
     if (message != 0 && message == wakeMessage()) {
+        std::cerr << "Corvane: a second start found this copy running and ended\n";
         RestoreFromTray();
         return 0;
     }

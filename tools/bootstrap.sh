@@ -12,7 +12,7 @@ packages=(
   libwbxml2-utils python3
   clang libclang-rt-14-dev
   fonts-liberation dbus
-  xvfb xdotool x11-utils
+  xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
 )
 
 missing=()

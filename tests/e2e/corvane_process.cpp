@@ -107,7 +107,7 @@ int freePort() {
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
                                const std::map<std::string, std::string>& environment)
-    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment}) {}
+    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment, {}}) {}
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
@@ -136,24 +136,27 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         }
     }
 
+    // The autostart entry belongs to the test's folder, not to the user.
+    environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"},
+                    {"XDG_RUNTIME_DIR", options.runtimeFolderOf.empty() ? folder_ : options.runtimeFolderOf}};
+    if (!options.display.empty()) environment_["DISPLAY"] = options.display;
+    for (const auto& [name, value] : options.environment) environment_[name] = value;
+
     pid_ = fork();
     if (pid_ == 0) {
         const std::string log = folder_ + "/corvane.log";
         freopen(log.c_str(), "w", stderr);
         freopen(log.c_str(), "a", stdout);
-        // The autostart entry belongs to the test's folder, not to the user.
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
-        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string log = output();
         if (log.find("serving phones on port") != std::string::npos) {
@@ -163,6 +166,8 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         if (log.find("could not start") != std::string::npos) return;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            endedWhileStarting_ =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             pid_ = -1;
             status_ = status;
             return;
@@ -187,6 +192,20 @@ int CorvaneProcess::stop() {
             waitpid(pid_, &status, 0);
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    serving_ = false;
+    status_ = status;
+    return status;
+}
+
+int CorvaneProcess::waitForEnd(int timeoutMs) {
+    if (pid_ <= 0) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pid_ = -1;

@@ -5,8 +5,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct StartOptions {
     std::string display;
     // More environment for the program (which the programs it starts inherit).
     std::map<std::string, std::string> environment;
+    // The folder whose runtime folder the program meets other processes in
+    // (its XDG_RUNTIME_DIR): another program's folder, to meet that one;
+    // "" for a runtime folder of its own.
+    std::string runtimeFolderOf;
 };
 
 // How a test phone connects: from which loopback address, and how long it
@@ -85,16 +91,29 @@ public:
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).
     int stop();
+    // Waits for the process to end by itself; its exit status, or -1 when
+    // it still runs after timeoutMs.
+    int waitForEnd(int timeoutMs);
+    // How long after its start the program ended, when it ended while the
+    // constructor waited for it to report its server.
+    std::optional<std::chrono::milliseconds> endedWhileStarting() const { return endedWhileStarting_; }
+
+    // What the program's environment sets beyond the test's own (it has no
+    // DISPLAY or WAYLAND_DISPLAY but the display given), so that another
+    // program started with it meets this one: the same runtime folder and display.
+    const std::map<std::string, std::string>& environment() const { return environment_; }
 
     std::string readFile(const std::string& name) const;
     std::string output() const { return readFile("corvane.log"); }
 
 private:
     std::string folder_;
+    std::map<std::string, std::string> environment_;
     int port_ = 0;
     pid_t pid_ = -1;
     int status_ = -1;
     bool serving_ = false;
+    std::optional<std::chrono::milliseconds> endedWhileStarting_;
 };
 
 // A free TCP port on the loopback interface, as the system hands it out.

@@ -8,7 +8,8 @@
 //   PLAYDECK_STAND_IN_DELAY_MS  how long to wait before showing the window (default 0)
 // Started under the name mplayer2.exe it plays the older player: title "Playdeck 2".
 // Lines: "start <pid> <argument count> [<argument>]...", "ready",
-// "command <wParam> <lParam>", "close". It ends on WM_CLOSE, and by itself
+// "command <wParam> <lParam>", "registered <message> <wParam> <lParam>",
+// "close". It ends on WM_CLOSE, and by itself
 // after two minutes so that no test leaves it behind.
 
 #include <unistd.h>
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
     const platform::Hwnd window =
         platform::createWindow(params, [](platform::Hwnd hwnd, platform::UINT message, platform::WPARAM wParam,
                                         platform::LPARAM lParam) -> platform::LRESULT {
+            if (message >= 0xC000 && message <= 0xFFFF) {  // a registered message, such as a broadcast
+                record("registered " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                       std::to_string(lParam));
+                return 0;
+            }
             if (message == platform::WM_COMMAND) {
                 record("command " + std::to_string(wParam) + " " + std::to_string(lParam));
                 return static_cast<platform::LRESULT>(wParam) + 1;  // an answer the sender can check

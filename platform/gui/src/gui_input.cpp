@@ -439,9 +439,18 @@ Hwnd setActiveWindow(Hwnd hwnd) {
 Hwnd getActiveWindow() { return widgetState(input().active) != nullptr ? input().active : 0; }
 
 bool setForegroundWindow(Hwnd hwnd) {
-    if (getTopLevel(hwnd) == 0) return false;
+    const Hwnd topLevel = getTopLevel(hwnd);
+    if (topLevel == 0) return false;
     setActiveWindow(hwnd);
-    return getActiveWindow() == getTopLevel(hwnd);
+    // Another program may hold the desktop's activation although ours still
+    // counts as active: the windowing system tells Qt of the loss a moment
+    // late. Asking the desktop again costs nothing when we do have it.
+    WidgetState* state = widgetState(topLevel);
+    if (!offscreen() && state != nullptr && state->widget != nullptr && state->widget->isVisible()) {
+        state->widget->raise();
+        state->widget->activateWindow();
+    }
+    return getActiveWindow() == topLevel;
 }
 
 Hwnd getForegroundWindow() { return getActiveWindow(); }

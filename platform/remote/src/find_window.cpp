@@ -106,10 +106,15 @@ bool isFindableLocalWindow(Hwnd hwnd) {
     return state != nullptr && isTopLevel(*state);
 }
 
+std::vector<Hwnd> findableLocalWindows() {
+    if (!guiAvailable()) return {};
+    std::vector<Hwnd> windows = topLevelWindows();
+    std::erase_if(windows, [](Hwnd hwnd) { return !isFindableLocalWindow(hwnd); });
+    return windows;
+}
+
 Hwnd findLocalWindow(const char* className, const char* windowName) {
-    if (!guiAvailable()) return 0;
-    for (Hwnd hwnd : topLevelWindows()) {
-        if (!isFindableLocalWindow(hwnd)) continue;
+    for (Hwnd hwnd : findableLocalWindows()) {
         if (matches(windowName, getWindowText(hwnd)) && matches(className, windowClassName(hwnd))) return hwnd;
     }
     return 0;

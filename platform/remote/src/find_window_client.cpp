@@ -1,6 +1,7 @@
 // findWindow's remote half, the asking side: one short connection per
-// question to each peer's socket in the runtime folder. A lookup asks every
-// peer at once and waits for them together, within one bounded wait.
+// question to each peer's socket in the runtime folder. A lookup, and a
+// broadcast, asks every peer at once and waits for them together, within
+// one bounded wait.
 
 #include <dirent.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "find_window_remote.h"
+#include "platform/broadcast.h"
 #include "platform/find_window.h"
 #include "platform/runtime_folder.h"
 
@@ -53,8 +55,8 @@ thread_local CallScope callScope;
 
 // The deadline of one remote call: its own wait, or what is left of the
 // open scope's when that ends sooner.
-Clock::time_point callDeadline() {
-    const Clock::time_point own = Clock::now() + std::chrono::milliseconds(kRemoteWaitMs);
+Clock::time_point callDeadline(int waitMs = kRemoteWaitMs) {
+    const Clock::time_point own = Clock::now() + std::chrono::milliseconds(waitMs);
     return callScope.depth > 0 ? std::min(own, callScope.deadline) : own;
 }
 
@@ -252,6 +254,8 @@ std::vector<pid_t> peers(const std::string& folder) {
 
 bool foundWindow(const Answer& answer) { return answer.status == kOk && answer.value != 0; }
 bool anyAnswer(const Answer&) { return true; }
+// Nothing settles a broadcast early: every peer is waited for.
+bool noAnswer(const Answer&) { return false; }
 
 std::string lookupKey(const Request& request, const std::string& texts) {
     return std::to_string(request.flags) + ":" + std::to_string(request.classLength) + ":" + texts;
@@ -328,6 +332,30 @@ bool callRemoteWindow(const RemoteWindow& window, Kind kind, UINT message, WPARA
     const Answer& answer = questions.front().answer();
     if (answer.status != kOk || answer.token != window.token) return false;
     *result = static_cast<LRESULT>(answer.value);
+    return true;
+}
+
+bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error) {
+    *reached = 0;
+    const std::string folder = runtimeFolder(error);
+    if (folder.empty()) return false;
+    const Clock::time_point deadline = callDeadline(kBroadcastWaitMs);
+    if (deadline - Clock::now() < kLeastWait) return true;
+    Request request;
+    request.kind = kBroadcast;
+    request.message = message;
+    request.wParam = static_cast<std::uint64_t>(wParam);
+    request.lParam = static_cast<std::int64_t>(lParam);
+    const std::string bytes(reinterpret_cast<const char*>(&request), sizeof request);
+    std::vector<Question> questions;
+    for (pid_t pid : peers(folder)) questions.emplace_back(pid, socketPath(folder, pid), bytes);
+    settle(questions, deadline, noAnswer);
+    // A count beyond any real number of windows is cut, so the sum stays an int.
+    for (const Question& question : questions) {
+        if (question.state() == Question::State::Answered && question.answer().status == kOk) {
+            *reached += static_cast<int>(std::min<std::uint64_t>(question.answer().value, 1u << 16));
+        }
+    }
     return true;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// What the files of find_window share: the wire records of the window
-// service and the calls between the local search, the client and the
-// service. Internal to the layer.
+// What the files of find_window and broadcast share: the wire records of
+// the window service and the calls between the local search, the client and
+// the service. Internal to the layer.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/message_types.h"
 
@@ -20,7 +21,9 @@ namespace platform::detail::remote {
 inline constexpr std::uint32_t kMagic = 0x31575643;  // "CVW1"
 inline constexpr std::uint32_t kMaxText = 4096;      // longer names are no window title
 
-enum Kind : std::uint32_t { kFind = 1, kSend = 2, kPost = 3 };
+// A broadcast names no window: the serving process sends the message to
+// each of its findable windows and answers with how many got it.
+enum Kind : std::uint32_t { kFind = 1, kSend = 2, kPost = 3, kBroadcast = 4 };
 enum Flags : std::uint32_t { kHasClass = 1, kHasTitle = 2 };
 enum Status : std::uint32_t { kOk = 0, kNotFound = 1, kRefused = 2, kGone = 3 };
 
@@ -45,7 +48,7 @@ struct Answer {
     // bound to that run, so a later process that gets the same process id
     // cannot receive messages meant for a window of the one that ended.
     std::uint64_t token = 0;
-    std::uint64_t value = 0;  // find: the window's handle; send: its answer
+    std::uint64_t value = 0;  // find: the window's handle; send: its answer; broadcast: the windows reached
 };
 static_assert(sizeof(Answer) == 24, "the answer has no padding");
 
@@ -65,6 +68,9 @@ bool crossesProcesses(UINT message);
 Hwnd findLocalWindow(const char* className, const char* windowName);
 // Whether hwnd is a window of this process that findWindow can return.
 bool isFindableLocalWindow(Hwnd hwnd);
+// Every such window, in the order findWindow searches them (main thread;
+// none elsewhere).
+std::vector<Hwnd> findableLocalWindows();
 
 // The client: asks every peer at once; the window of the first peer, in the
 // order of their process ids, that has one.
@@ -73,6 +79,12 @@ std::optional<RemoteWindow> findRemoteWindow(const char* className, const char* 
 // the peer refused (result then 0).
 bool callRemoteWindow(const RemoteWindow& window, Kind kind, UINT message, WPARAM wParam, LPARAM lParam,
                       LRESULT* result);
+
+// Sends message to the windows of every peer at once and waits for all of
+// them, kBroadcastWaitMs at most; reached: how many windows the peers that
+// answered in time handed it to. False (reached 0) when the runtime folder
+// is refused.
+bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error);
 
 // The socket path of process pid in folder.
 std::string socketPath(const std::string& folder, pid_t pid);

@@ -1,5 +1,6 @@
-// findWindow's remote half, the answering side: this process's socket in the
-// runtime folder, served on the main thread through socket notices.
+// findWindow's and broadcastSystemMessage's remote half, the answering side:
+// this process's socket in the runtime folder, served on the main thread
+// through socket notices.
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -198,6 +199,7 @@ void WindowService::read(int fd) {
     auto client = clients_.find(fd);
     if (client == clients_.end()) return;
     char buffer[4096];
+    bool askerGone = false;
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
@@ -205,18 +207,32 @@ void WindowService::read(int fd) {
             if (client->second.bytes.size() > kMaxRequestBytes) return drop(fd);
             continue;
         }
-        if (n == 0) return drop(fd);
+        if (n == 0) {
+            askerGone = true;
+            break;
+        }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return drop(fd);
     }
     const std::string& bytes = client->second.bytes;
-    if (bytes.size() < sizeof(Request)) return;
+    if (bytes.size() < sizeof(Request)) {
+        if (askerGone) drop(fd);
+        return;
+    }
     Request request;
     std::memcpy(&request, bytes.data(), sizeof request);
     if (request.magic != kMagic || request.classLength > kMaxText || request.titleLength > kMaxText) return drop(fd);
     const std::size_t total = sizeof request + request.classLength + request.titleLength;
-    if (bytes.size() < total) return;
+    if (bytes.size() < total) {
+        if (askerGone) drop(fd);
+        return;
+    }
+    // An asker that stopped waiting before this process took its question
+    // in (this process was busy or stopped) gets nothing done, except a
+    // broadcast: its windows get that late rather than never, just as if
+    // the broadcaster had waited for them.
+    if (askerGone && request.kind != kBroadcast) return drop(fd);
     const std::string texts = bytes.substr(sizeof request, total - sizeof request);
     // The connection leaves the table before the window gets the message:
     // its procedure may stop the service (a WM_CLOSE that ends the program),
@@ -240,6 +256,25 @@ Answer WindowService::answer(const Request& request, const std::string& texts) {
         reply.value = found;
         return reply;
     }
+    const auto wParam = static_cast<WPARAM>(request.wParam);
+    const auto lParam = static_cast<LPARAM>(request.lParam);
+    if (request.kind == kBroadcast) {
+        if (!crossesProcesses(request.message)) {
+            reply.status = kRefused;
+            return reply;
+        }
+        // A window's procedure may destroy others (or itself) meanwhile:
+        // each is asked for as it comes.
+        std::uint64_t reached = 0;
+        for (Hwnd window : findableLocalWindows()) {
+            if (!isFindableLocalWindow(window)) continue;
+            sendMessage(window, request.message, wParam, lParam);
+            ++reached;
+        }
+        reply.status = kOk;
+        reply.value = reached;
+        return reply;
+    }
     const auto hwnd = static_cast<Hwnd>(request.hwnd);
     if (request.token != token_ || !isFindableLocalWindow(hwnd)) {
         reply.status = kGone;
@@ -249,8 +284,6 @@ Answer WindowService::answer(const Request& request, const std::string& texts) {
         reply.status = kRefused;
         return reply;
     }
-    const auto wParam = static_cast<WPARAM>(request.wParam);
-    const auto lParam = static_cast<LPARAM>(request.lParam);
     if (request.kind == kSend) {
         reply.value = static_cast<std::uint64_t>(sendMessage(hwnd, request.message, wParam, lParam));
         reply.status = kOk;

@@ -9,9 +9,10 @@
 // window's title is its window text; its class name is what
 // setWindowClassName gave it (empty until then).
 //
-// Across processes: a process makes its windows findable by calling
-// startWindowService() on its main thread. It then serves one Unix stream
-// socket, named by its process id, in the per-user runtime folder
+// Across processes: a process makes its windows findable, and reachable by
+// broadcasts (broadcast.h), by calling startWindowService() on its main
+// thread. It then serves one Unix stream socket, named by its process id,
+// in the per-user runtime folder
 // (runtime_folder.h). A lookup or message for another process connects to
 // every peer socket there, refuses a peer of another user (checked with the
 // socket's peer credentials), and waits a bounded time for the answers. A
@@ -94,11 +95,11 @@ private:
     bool outermost_ = false;
 };
 
-// Starts answering other processes' lookups and messages for this process's
-// windows (on the main thread, after initialize or initializeGui). Serving
-// never blocks: a connection that has not sent its whole question within a
-// second of connecting is closed, so that askers which connect and say
-// nothing cannot keep the others out. True when
+// Starts answering other processes' lookups, messages and broadcasts for
+// this process's windows (on the main thread, after initialize or
+// initializeGui). Serving never blocks: a connection that has not sent its
+// whole question within a second of connecting is closed, so that askers
+// which connect and say nothing cannot keep the others out. True when
 // serving (also when already serving); false with the reason in error when
 // the runtime folder is refused or the socket cannot be made.
 bool startWindowService(std::string* error = nullptr);

@@ -1,0 +1,328 @@
+// The real Corvane at a desktop (Xvfb, openbox and, where a notification
+// area is wanted, trayer): its main window, its icon in the panel and the
+// icon's menu, moving the window by its title bar, a second start, another
+// program's close message, and a desktop without a notification area.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "corvane_desktop.h"
+
+namespace desktop_test {
+namespace {
+
+// The close message's name, as an installer or a script knows it.
+constexpr const char* kCloseMessageName = "{2F9C6A41-E835-4C07-B1D2-7A5E30C8F164}";
+
+// With the shipped menu plug-ins, Bookmarks and Playdeck.
+constexpr int kShippedRows = 2;
+
+bool exitedWithZero(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+class CorvaneDesktopTest : public ::testing::Test {
+protected:
+    explicit CorvaneDesktopTest(bool trayPanel = true) : desktop_(XDesktop::Options{true, trayPanel}) {}
+    void SetUp() override { ASSERT_EQ(desktop_.problem(), ""); }
+
+    // Starts Corvane and waits until it serves phones.
+    void startServing(const std::string& preferences = corvaneSettings()) {
+        corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, preferences);
+        ASSERT_TRUE(corvane_->process().running()) << corvane_->process().output();
+    }
+
+    // Starts Corvane and waits for its main window.
+    void start(const std::string& preferences = corvaneSettings()) {
+        ASSERT_NO_FATAL_FAILURE(startServing(preferences));
+        const auto window = corvane_->mainWindow();
+        ASSERT_TRUE(window) << "no main window titled \"Corvane\"\n" << corvane_->process().output();
+        window_ = *window;
+    }
+
+    // Sends it to the notification area with its title bar's minimize button.
+    void minimizeWithTheTitleBarButton() {
+        ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).minimizeButton()));
+    }
+
+    // A window of another program, made active above Corvane's.
+    std::unique_ptr<ChildProcess> anotherProgramOnTop(WindowId& other) {
+        auto environment = desktop_.clientEnvironment();
+        environment["XDG_RUNTIME_DIR"] = desktop_.folder();
+        auto probe = std::make_unique<ChildProcess>(TRAY_PROBE, std::vector<std::string>{desktop_.folder() + "/probe.txt", "Other program"},
+                                                    environment, desktop_.folder() + "/probe.log");
+        waitUntil([&] {
+            const auto found = desktop_.searchByName("^Other program$", true);
+            if (!found.empty()) other = found.front();
+            return !found.empty();
+        });
+        EXPECT_NE(other, 0u) << "the other program's window did not come";
+        EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == other; }));
+        EXPECT_TRUE(desktop_.isAbove(other, window_.id));
+        return probe;
+    }
+
+    XDesktop desktop_;
+    std::unique_ptr<CorvaneOnTheDesktop> corvane_;
+    WindowInfo window_;
+};
+
+class CorvaneWithoutNotificationArea : public CorvaneDesktopTest {
+protected:
+    CorvaneWithoutNotificationArea() : CorvaneDesktopTest(false) {}
+};
+
+TEST_F(CorvaneDesktopTest, TheMainWindowIsMappedWithTheTitleCorvaneAndAHeightForItsRows) {
+    start();
+    EXPECT_TRUE(shownWithTaskbarEntry(desktop_, window_.id));
+    EXPECT_EQ(window_.geometry.height, MainWindowFace::heightFor(kShippedRows));
+    EXPECT_GT(window_.geometry.width, 100);
+    EXPECT_FALSE(window_.overrideRedirect);
+    // Borderless: the window manager adds no frame of its own.
+    EXPECT_EQ(desktop_.property(window_.id, "_NET_FRAME_EXTENTS"), "_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0");
+    // The phones are served meanwhile.
+    EXPECT_TRUE(corvane_->serving());
+}
+
+TEST_F(CorvaneDesktopTest, ReturnAndEscapeLeaveTheWindowOpen) {
+    start();
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).titleBar()));
+    ASSERT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; }));
+    ASSERT_TRUE(desktop_.keys({"Return", "Escape", "Return"}));
+    // Still there once the keys went through the program's queue: a click on
+    // the title bar comes after them.
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).titleBar()));
+    EXPECT_EQ(corvane_->process().waitForEnd(500), -1) << "the program ended";
+    EXPECT_TRUE(shownWithTaskbarEntry(desktop_, window_.id));
+}
+
+TEST_F(CorvaneDesktopTest, TheIconIsInThePanelAndItsDoubleClickRestoresTheHiddenWindow) {
+    start();
+    const auto icon = corvane_->trayIcon();
+    ASSERT_TRUE(icon) << "no icon in the panel";
+    EXPECT_LT(icon->geometry.y, 24) << "the icon is not in the panel along the top";
+
+    minimizeWithTheTitleBarButton();
+    ASSERT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window_.id); }))
+        << "the minimize button did not hide the window with its taskbar entry";
+    ASSERT_TRUE(desktop_.doubleClick(icon->geometry.centre()));
+    EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }))
+        << "the double click did not bring the window back";
+    EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; }));
+    // Where it was before.
+    const auto back = corvane_->window(window_.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->geometry.x, window_.geometry.x);
+    EXPECT_EQ(back->geometry.y, window_.geometry.y);
+}
+
+TEST_F(CorvaneDesktopTest, OpenCorvaneInTheIconsMenuRestoresTheHiddenWindow) {
+    start();
+    const auto icon = corvane_->trayIcon();
+    ASSERT_TRUE(icon);
+    minimizeWithTheTitleBarButton();
+    ASSERT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window_.id); }));
+
+    const auto before = desktop_.topLevelWindows();
+    ASSERT_TRUE(desktop_.click(icon->geometry.centre(), 3));
+    ASSERT_TRUE(desktop_.newPopup(before)) << "no menu at the icon";
+    // "Open Corvane" is the first entry.
+    ASSERT_TRUE(desktop_.keys({"Down", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
+    EXPECT_EQ(corvane_->process().waitForEnd(0), -1);
+}
+
+TEST_F(CorvaneDesktopTest, CloseCorvaneInTheIconsMenuEndsTheProgram) {
+    start(corvaneSettings("\t<Group ID=\"Gone\">\r\n\t</Group>\r\n"));
+    const auto icon = corvane_->trayIcon();
+    ASSERT_TRUE(icon);
+    const auto before = desktop_.topLevelWindows();
+    ASSERT_TRUE(desktop_.click(icon->geometry.centre(), 3));
+    const auto menu = desktop_.newPopup(before);
+    ASSERT_TRUE(menu) << "no menu at the icon";
+    EXPECT_LT(std::abs(menu->geometry.x - icon->geometry.x), 400);
+    // "Close Corvane" is the last entry.
+    ASSERT_TRUE(desktop_.keys({"Up", "Return"}));
+    EXPECT_EQ(corvane_->process().waitForEnd(kWaitMs), 0) << corvane_->process().output();
+    // It saved its settings as it ended: a group of a plug-in that is not
+    // there is not written again.
+    const std::string saved = corvane_->process().readFile("Preferences.xml");
+    EXPECT_EQ(saved.find("\"Gone\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Group ID=\"Bookmarks\""), std::string::npos) << saved;
+    EXPECT_TRUE(waitUntil([&] { return corvane_->trayIcons().empty(); })) << "the icon stayed in the panel";
+}
+
+TEST_F(CorvaneDesktopTest, DraggingTheTitleBarMovesTheWindowByTheDistanceDragged) {
+    start();
+    const Point from = MainWindowFace(window_.geometry).titleBar();
+    ASSERT_TRUE(desktop_.drag(from, {from.x - 90, from.y + 60}));
+    Geometry moved = window_.geometry;
+    EXPECT_TRUE(waitUntil([&] {
+        moved = corvane_->window(window_.id)->geometry;
+        return moved.x == window_.geometry.x - 90 && moved.y == window_.geometry.y + 60;
+    })) << "now at " << moved.x << ", " << moved.y << "; was at " << window_.geometry.x << ", " << window_.geometry.y;
+    EXPECT_EQ(moved.width, window_.geometry.width);
+    EXPECT_EQ(moved.height, window_.geometry.height);
+
+    // A drag that starts on a button moves nothing.
+    const Point server = MainWindowFace(moved).serverButton();
+    ASSERT_TRUE(desktop_.drag({server.x - 40, server.y}, {server.x + 40, server.y + 50}));
+    ASSERT_TRUE(desktop_.click(MainWindowFace(moved).titleBar()));
+    const Geometry after = corvane_->window(window_.id)->geometry;
+    EXPECT_EQ(after.x, moved.x);
+    EXPECT_EQ(after.y, moved.y);
+}
+
+TEST_F(CorvaneDesktopTest, ASecondCorvaneEndsWithinASecondAndTheFirstComesToTheFront) {
+    start();
+    WindowId other = 0;
+    const auto otherProgram = anotherProgramOnTop(other);
+    ASSERT_NE(other, 0u);
+
+    const auto begun = std::chrono::steady_clock::now();
+    const auto second = corvane_->startAgain();
+    const auto status = second->waitForExit(1000);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count();
+    ASSERT_TRUE(exitedWithZero(status)) << "after " << took << " ms: " << status.value_or(-1);
+    EXPECT_TRUE(waitUntil([&] { return desktop_.isAbove(window_.id, other); })) << "the first did not come up";
+    EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; })) << "the first is not active";
+    // The second showed nothing: one main window, one icon.
+    EXPECT_EQ(corvane_->mainWindows().size(), 1u);
+    EXPECT_EQ(corvane_->trayIcons().size(), 1u);
+    EXPECT_TRUE(corvane_->serving());
+}
+
+TEST_F(CorvaneDesktopTest, ASecondCorvaneBringsTheFirstBackFromTheNotificationArea) {
+    start();
+    minimizeWithTheTitleBarButton();
+    ASSERT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window_.id); }));
+    const auto second = corvane_->startAgain();
+    EXPECT_TRUE(exitedWithZero(second->waitForExit(kWaitMs)));
+    EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; }));
+}
+
+TEST_F(CorvaneDesktopTest, APortAlreadyTakenShowsTheServerInactiveWithTheReasonAndTheWindowStillWorks) {
+    // Another program listens on every address of the port first.
+    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(blocker, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string taken = std::to_string(ntohs(address.sin_port));
+    std::string preferences = corvaneSettings();
+    preferences.replace(preferences.find("@PORT@"), 6, taken);
+
+    corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, preferences);
+    EXPECT_FALSE(corvane_->process().running());
+    EXPECT_NE(corvane_->process().output().find("could not start"), std::string::npos) << corvane_->process().output();
+    const auto window = corvane_->mainWindow();
+    ASSERT_TRUE(window) << corvane_->process().output();
+    ASSERT_TRUE(desktop_.run({"xdotool", "mousemove", "1020", "760"}).exitCode == 0);
+    EXPECT_TRUE(pictureWhen(desktop_, window->id, desktop_.folder() + "/inactive.png", [](const Picture& picture) {
+        return lightRed(picture.faceOf(MainWindowFace(picture.window).serverButtonArea()));
+    })) << "the server button does not show the server inactive";
+
+    // The window still answers: its minimize button sends it to the notification area.
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window->geometry).minimizeButton()));
+    EXPECT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window->id); }));
+    close(blocker);
+}
+
+TEST_F(CorvaneDesktopTest, TheCloseMessageFromAnotherProgramEndsItAndItsSettingsAreSaved) {
+    startServing(corvaneSettings("\t<Group ID=\"Gone\">\r\n\t</Group>\r\n"));
+    ASSERT_NE(corvane_->process().readFile("Preferences.xml").find("\"Gone\""), std::string::npos);
+    EXPECT_EQ(corvane_->broadcast(kCloseMessageName), 0);
+    EXPECT_EQ(corvane_->process().waitForEnd(kWaitMs), 0) << corvane_->process().output();
+    const std::string saved = corvane_->process().readFile("Preferences.xml");
+    EXPECT_EQ(saved.find("\"Gone\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Group ID=\"Playdeck\""), std::string::npos) << saved;
+    EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane$").empty(); }));
+}
+
+TEST_F(CorvaneDesktopTest, AnotherRegisteredMessageLeavesItRunning) {
+    startServing();
+    // A message of the same kind under another name reaches the window but means nothing to it.
+    EXPECT_EQ(corvane_->broadcast("{2F9C6A41-E835-4C07-B1D2-7A5E30C8F165}"), 0);
+    EXPECT_EQ(corvane_->process().waitForEnd(1000), -1);
+    EXPECT_TRUE(corvane_->serving());
+}
+
+TEST_F(CorvaneDesktopTest, TheOnOffButtonSwitchesAPlugInOffAndTheSavedSettingsSayIt) {
+    start();
+    // Rows in the order of their menu names: Bookmarks, then Playdeck.
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).onOffButton(1)));
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).titleBar()));
+    EXPECT_EQ(corvane_->process().stop(), 0);
+    const std::string saved = corvane_->process().readFile("Preferences.xml");
+    EXPECT_NE(saved.find("<Group ID=\"Playdeck\" Active=\"false\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("<Group ID=\"Bookmarks\" Active=\"false\""), std::string::npos) << saved;
+}
+
+TEST_F(CorvaneDesktopTest, DraggingTheFirstRowsNameOntoTheLastMovesItToTheBottom) {
+    corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, corvaneSettings(),
+                                                     std::vector<std::string>{EMPTY_MENU_PLUGIN});
+    ASSERT_TRUE(corvane_->process().running()) << corvane_->process().output();
+    const auto window = corvane_->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->geometry.height, MainWindowFace::heightFor(3));
+    // Bookmarks, Notes, Playdeck by their names; Bookmarks dragged onto the third row.
+    const MainWindowFace face(window->geometry);
+    ASSERT_TRUE(desktop_.drag(face.nameButton(0), face.nameButton(2)));
+    EXPECT_EQ(corvane_->process().stop(), 0);
+    const std::string saved = corvane_->process().readFile("Preferences.xml");
+    const std::size_t notes = saved.find("<Group ID=\"Notes\" Index=\"0\"");
+    const std::size_t playdeck = saved.find("<Group ID=\"Playdeck\" Index=\"1\"");
+    const std::size_t bookmarks = saved.find("<Group ID=\"Bookmarks\" Index=\"2\"");
+    ASSERT_NE(notes, std::string::npos) << saved;
+    ASSERT_NE(playdeck, std::string::npos) << saved;
+    ASSERT_NE(bookmarks, std::string::npos) << saved;
+    // Groups are saved in the order of the rows.
+    EXPECT_LT(notes, playdeck);
+    EXPECT_LT(playdeck, bookmarks);
+}
+
+TEST_F(CorvaneWithoutNotificationArea, MinimizingKeepsTheWindowOnTheTaskbarAndASecondStartBringsItBack) {
+    start();
+    EXPECT_FALSE(desktop_.trayHostPresent());
+    minimizeWithTheTitleBarButton();
+    ASSERT_TRUE(waitUntil([&] { return desktop_.iccState(window_.id) == "Iconic"; }))
+        << "the window was not minimized";
+    // Still managed, so a taskbar or the window manager's list offers it.
+    const auto managed = desktop_.managedWindows();
+    EXPECT_NE(std::find(managed.begin(), managed.end(), window_.id), managed.end()) << "the window was withdrawn";
+    EXPECT_FALSE(desktop_.hasWmState(window_.id, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    const auto second = corvane_->startAgain();
+    EXPECT_TRUE(exitedWithZero(second->waitForExit(kWaitMs)));
+    EXPECT_TRUE(waitUntil([&] { return desktop_.iccState(window_.id) == "Normal"; }));
+    EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop_.activeWindow() == window_.id; }));
+}
+
+TEST_F(CorvaneWithoutNotificationArea, TheWindowManagersRestoreBringsTheMinimizedWindowBack) {
+    start();
+    minimizeWithTheTitleBarButton();
+    ASSERT_TRUE(waitUntil([&] { return desktop_.iccState(window_.id) == "Iconic"; }));
+    // What a taskbar does when its entry is clicked.
+    ASSERT_EQ(desktop_.run({"xdotool", "windowactivate", std::to_string(window_.id)}).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
+    EXPECT_EQ(desktop_.iccState(window_.id), "Normal");
+}
+
+}  // namespace
+}  // namespace desktop_test
