@@ -40,12 +40,12 @@ fuzz: bootstrap
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# A sample dialog dressed by the skin, active and inactive, and the main
-# window with three plug-ins, its server active and inactive, taken from a
-# virtual X server; PNG files in $(BUILD)/screenshots/.
+# A sample dialog dressed by the skin, active and inactive, the main window
+# with three plug-ins, its server active and inactive, taken from a virtual X
+# server, and the configuration dialogs; PNG files in $(BUILD)/screenshots/.
 screenshots: build
-	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot)\.' --output-on-failure
-	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png
+	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot)' --output-on-failure
+	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

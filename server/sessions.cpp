@@ -38,15 +38,6 @@ bool lastPartsEqual(const std::vector<std::string_view>& a, const std::vector<st
     return true;
 }
 
-// Names and passwords are compared without regard to case; only ASCII
-// letters are folded, so the result does not depend on the locale.
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // The value of the last form field of that exact name, or none.
 const std::string* lastField(const FormFields& fields, std::string_view name) {
@@ -220,7 +211,7 @@ void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadP
         // Without a Password field there was no attempt at a password, so
         // nothing is logged; the phone simply gets the login deck again.
         if (users.SingleUser == nullptr || passwordField == nullptr) return;
-        if (sha1Hex(lowerCase(*passwordField)) != users.SingleUser->PasswordDigest) {
+        if (passwordDigest(*passwordField) != users.SingleUser->PasswordDigest) {
             reportBadPassword();
             return;
         }
@@ -230,13 +221,13 @@ void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadP
     }
 
     if (nameField == nullptr || passwordField == nullptr || users.Users == nullptr) return;
-    const std::string name = lowerCase(*nameField);
-    const std::string digest = sha1Hex(lowerCase(*passwordField));
+    const std::string name = lowerCaseAscii(*nameField);
+    const std::string digest = passwordDigest(*passwordField);
     // Every user of that name is tried, so that each wrong password is
     // logged; when several match, the last one wins.
     UserRecord* match = nullptr;
     for (UserRecord& user : *users.Users) {
-        if (lowerCase(user.Name) != name) continue;
+        if (lowerCaseAscii(user.Name) != name) continue;
         if (digest == user.PasswordDigest) {
             match = &user;
         } else {
@@ -255,9 +246,9 @@ std::optional<std::string> loginAccount(const ParsedRequest& request, const User
     }
     const std::string* nameField = lastField(request.Fields, "Username");
     if (nameField == nullptr || users.Users == nullptr) return std::nullopt;
-    const std::string name = lowerCase(*nameField);
+    const std::string name = lowerCaseAscii(*nameField);
     for (const UserRecord& user : *users.Users) {
-        if (lowerCase(user.Name) == name) return name;
+        if (lowerCaseAscii(user.Name) == name) return name;
     }
     return std::nullopt;
 }
@@ -282,5 +273,15 @@ void forgetIdentity(ParsedRequest& request) {
         }
     }
 }
+
+std::string lowerCaseAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string passwordDigest(std::string_view password) { return sha1Hex(lowerCaseAscii(password)); }
 
 }  // namespace corvane

@@ -74,6 +74,14 @@ void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadP
 inline constexpr const char* kSingleUserAccount = "SINGLE_USER";  // entered names are lower-cased: no clash
 std::optional<std::string> loginAccount(const ParsedRequest& request, const UserDirectory& users);
 
+// Names and passwords are compared without regard to case; only ASCII
+// letters are folded, so the result does not depend on the locale.
+std::string lowerCaseAscii(std::string_view text);
+
+// The digest a password is stored as and checked against: sha1Hex of the
+// password in lower case.
+std::string passwordDigest(std::string_view password);
+
 // A fresh session id: 40 lower-case hex digits drawn from the operating
 // system's random source. Session ids are credentials.
 std::string newSessionId();

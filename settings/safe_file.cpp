@@ -79,42 +79,44 @@ bool nameUnnamedFile(int fd, const std::string& target, std::string& name) {
 
 // The new contents under a temporary name beside target, complete and on
 // disk; the file has no name at all while it is being written where the
-// file system allows that. The name, or nothing when this failed.
-bool writeBeside(const std::string& target, std::string_view bytes, mode_t mode, std::string& name) {
+// file system allows that. 0 with the name, or the errno of what failed.
+int writeBeside(const std::string& target, std::string_view bytes, mode_t mode, std::string& name) {
     int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
         if (!fill(fd, bytes, mode)) {
+            const int error = errno;
             ::close(fd);
-            return false;
+            return error;
         }
         const bool named = nameUnnamedFile(fd, target, name);
         const bool closed = ::close(fd) == 0;
-        if (named && closed) return true;
+        const int closingError = errno;
+        if (named && closed) return 0;
         if (named) {
             ::unlink(name.c_str());
             name.clear();
-            return false;
+            return closingError;
         }
         // The file could not be named (no /proc and no privilege for the
         // other way): write it again under a name of its own.
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         // EISDIR and EINVAL come from a kernel or file system without unnamed files.
-        return false;
+        return errno;
     }
 
     std::string pattern = target + std::string(kTemporaryInfix) + std::string(kTemporaryRandomLength, 'X');
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool complete = fill(fd, bytes, mode);
-    const bool closed = ::close(fd) == 0;
-    if (!complete || !closed) {
+    if (fd < 0) return errno;
+    int error = fill(fd, bytes, mode) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
         ::unlink(buffer.data());
-        return false;
+        return error;
     }
     name = buffer.data();
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -179,25 +181,33 @@ std::string linkTarget(const std::string& path) {
     return path;
 }
 
-bool replaceFileContents(const std::string& path, std::string_view bytes) {
+// replaceFileContents with the errno of the step that failed; 0 on success.
+static int replaceFile(const std::string& path, std::string_view bytes) {
     const std::string target = linkTarget(path);
     mode_t mode = 0600;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return false;
+        if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         mode = info.st_mode & 0777;
     } else if (errno != ENOENT) {
-        return false;
+        return errno;
     }
 
     std::string temporary;
-    if (!writeBeside(target, bytes, mode, temporary)) return false;
+    if (const int error = writeBeside(target, bytes, mode, temporary); error != 0) return error;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return error;
     }
     syncFolder(folderOf(target));
-    return true;
+    return 0;
+}
+
+bool replaceFileContents(const std::string& path, std::string_view bytes, int* error) {
+    const int failure = replaceFile(path, bytes);
+    if (error != nullptr) *error = failure;
+    return failure == 0;
 }
 
 }  // namespace corvane

@@ -32,8 +32,9 @@ std::string linkTarget(const std::string& path);
 // readable by its owner only, as it holds password digests. The new file
 // has no name until it is complete, so a crash while writing leaves nothing
 // behind. On any failure the previous file is left untouched and false is
-// returned; a path that leads to something other than a file fails.
-bool replaceFileContents(const std::string& path, std::string_view bytes);
+// returned (with the errno of the step that failed in error, when given;
+// EISDIR or EINVAL for a path that leads to something other than a file).
+bool replaceFileContents(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // A named temporary file, where one is needed, is called like the file it
 // will replace followed by this and six random characters.

@@ -351,13 +351,31 @@ PreferenceGroup menuGroupOf(const MenuPlugin& menu) {
     return group;
 }
 
-void writeAutostart(const SettingsHost& host, const Preference& autorun) {
-    // A failure here leaves the entry as it was; the settings are written all the same.
-    if (autorun.Bool) {
-        platform::setAutostart(kAutostartEntryName, host.ExecutablePath);
-    } else {
-        platform::deleteAutostart(kAutostartEntryName);
+// Empty when the entry now is as "Autorun" says, else what went wrong.
+std::string writeAutostart(const SettingsHost& host, const Preference& autorun) {
+    const bool done = autorun.Bool ? platform::setAutostart(kAutostartEntryName, host.ExecutablePath)
+                                   : platform::deleteAutostart(kAutostartEntryName);
+    if (done) return {};
+    return std::string("the autostart entry ") + platform::autostartEntryPath(kAutostartEntryName) + " could not be " +
+           (autorun.Bool ? "written" : "removed");
+}
+
+// Why the settings file must not be replaced although it could be: it is
+// read-only. Root may write anything, so for root only the mode counts.
+std::optional<std::string> readOnlyProblem(const std::string& path) {
+    const std::string target = linkTarget(path);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::geteuid() == 0) {
+        if ((info.st_mode & 0222) != 0) return std::nullopt;
+    } else if (::access(target.c_str(), W_OK) == 0) {
+        return std::nullopt;
+    } else if (errno == EROFS) {
+        return target + " lies on a read-only file system";
+    } else if (errno != EACCES) {
+        return std::nullopt;
     }
+    return target + " is read-only";
 }
 
 }  // namespace
@@ -486,19 +504,34 @@ Preference optionPreference(const OptionRecord& option) {
     return preference;
 }
 
-bool saveSettings(const SettingsHost& host) {
-    PreferenceGroup own = host.ProgramGroup;
-    if (const Preference* autorun = own.find("Autorun")) {
-        writeAutostart(host, *autorun);
-        own.remove("Autorun");
+SaveOutcome trySaveSettings(const SettingsHost& host) {
+    SaveOutcome outcome;
+    const std::string path = settingsFilePath(host.ProgramFolder);
+    if (auto problem = readOnlyProblem(path)) {
+        outcome.Problem = std::move(*problem);
+        return outcome;
     }
+
+    PreferenceGroup own = host.ProgramGroup;
+    std::optional<Preference> autorun;
+    if (const Preference* found = own.find("Autorun")) autorun = *found;
+    own.remove("Autorun");
 
     std::vector<PreferenceGroup> groups;
     groups.push_back(std::move(own));
     for (const auto& menu : host.Menus) groups.push_back(menuGroupOf(*menu));
 
-    return replaceFileContents(settingsFilePath(host.ProgramFolder),
-                               settingsText(host.Users, host.SingleUser, groups));
+    int error = 0;
+    if (!replaceFileContents(path, settingsText(host.Users, host.SingleUser, groups), &error)) {
+        outcome.Problem = path + ": " + std::strerror(error);
+        return outcome;
+    }
+    outcome.Written = true;
+    // Only now: a file that could not be written leaves the entry as it was too.
+    if (autorun) outcome.AutostartProblem = writeAutostart(host, *autorun);
+    return outcome;
 }
+
+bool saveSettings(const SettingsHost& host) { return trySaveSettings(host).Written; }
 
 }  // namespace corvane

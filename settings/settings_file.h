@@ -91,10 +91,25 @@ void applyMenuGroup(PreferenceGroup& group, MenuPlugin& menu);
 // The preference that stores one option's state.
 Preference optionPreference(const OptionRecord& option);
 
-// Sets or deletes the autostart entry as the program group's "Autorun" says,
-// then writes the whole file; "Autorun" itself never goes into the file.
-// False when the file could not be written, in which case the previous file
-// is left as it was.
+// What a save did, in words the desktop user can act on.
+struct SaveOutcome {
+    // Preferences.xml now holds the settings in memory.
+    bool Written = false;
+    // Why it was not written ("/opt/Corvane/Preferences.xml is read-only");
+    // the previous file is then left as it was.
+    std::string Problem;
+    // Set when the file was written but the autostart entry could not be
+    // made or removed as "Autorun" asks.
+    std::string AutostartProblem;
+};
+
+// Writes the whole file, then, once it is written, sets or deletes the
+// autostart entry as the program group's "Autorun" says; "Autorun" itself
+// never goes into the file. A settings file that is read-only is left as it
+// is: its owner made it so, and replacing it by a rename would go around that.
+SaveOutcome trySaveSettings(const SettingsHost& host);
+
+// trySaveSettings for callers that only need to know whether the file was written.
 bool saveSettings(const SettingsHost& host);
 
 }  // namespace corvane

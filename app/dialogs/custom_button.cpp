@@ -186,14 +186,17 @@ ButtonDrawInfo makeButtonDrawInfo(const DrawItemInfo& item, bool hot, const Butt
 }
 
 void paintCustomButton(const DrawItemInfo& item, const ButtonLook& look) {
-    const GraphicsHost* host = mainGraphicsHost();
-    if (host == nullptr || look.colours.empty()) return;
+    if (const GraphicsHost* host = mainGraphicsHost()) paintCustomButton(item, look, *host);
+}
+
+void paintCustomButton(const DrawItemInfo& item, const ButtonLook& look, const GraphicsHost& host) {
+    if (look.colours.empty()) return;
     const CCustomButton* button = CCustomButton::fromHandle(item.hwndItem);
     // A fresh copy every paint: the plug-in may overwrite the first colour.
     std::vector<std::uint32_t> colours = look.colours;
     ColourList list{colours.data(), static_cast<int32_t>(colours.size())};
     ButtonDrawInfo info = makeButtonDrawInfo(item, button != nullptr && button->hover(), look, list);
-    host->drawButton(&info);
+    host.drawButton(&info);
 }
 
 }  // namespace corvane

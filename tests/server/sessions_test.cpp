@@ -403,6 +403,13 @@ TEST_F(Sessions, SingleUserModeRecognisesOnlyTheSingleUserAndRaisesItsLevel) {
     EXPECT_EQ(recognised(phoneRequest("gw.op.net", "k", KeySource::Cookie)), nullptr);
 }
 
+TEST(PasswordDigest, IsTheDigestOfTheAsciiLowerCasedPassword) {
+    EXPECT_EQ(passwordDigest("SeCrEt"), sha1Hex("secret"));
+    EXPECT_EQ(passwordDigest("abc"), "363e99a96a81064771253eba6cc250789dd8d09c");
+    // Only ASCII letters are folded: bytes of other encodings stay as they are, whatever the locale.
+    EXPECT_EQ(lowerCaseAscii("\xC3\x84Z-9\xC9"), "\xC3\x84z-9\xC9");
+}
+
 TEST(SessionId, IsFortyLowerCaseHexDigitsAndNeverRepeats) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {

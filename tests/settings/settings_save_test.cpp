@@ -332,6 +332,52 @@ TEST_F(SettingsSave, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"}));
 }
 
+TEST_F(SettingsSave, AReadOnlyFileIsLeftAsItIsAndTheAutostartEntryToo) {
+    writeSettings(kPrevious);
+    ASSERT_EQ(::chmod(settingsPath().c_str(), 0444), 0);
+    EmptyWindow window;
+    window.own.setBool("Autorun", true);
+    const SaveOutcome outcome = trySaveSettings(hostOf(window));
+    EXPECT_FALSE(outcome.Written);
+    EXPECT_EQ(outcome.Problem, settingsPath() + " is read-only");
+    EXPECT_EQ(testing::readBytes(settingsPath()), kPrevious);
+    EXPECT_FALSE(platform::readAutostart(kAutostartEntryName).has_value()) << "nothing of a failed save is written";
+    EXPECT_FALSE(saveSettings(hostOf(window)));
+
+    ASSERT_EQ(::chmod(settingsPath().c_str(), 0644), 0);
+    EXPECT_TRUE(trySaveSettings(hostOf(window)).Written);
+    EXPECT_TRUE(platform::readAutostart(kAutostartEntryName).has_value());
+}
+
+TEST_F(SettingsSave, AFileThatCannotBeWrittenSaysWhy) {
+    EmptyWindow window;
+    window.own.setBool("Autorun", true);
+    SettingsHost host = hostOf(window);
+    host.ProgramFolder = folder_.file("missing/folder");
+    const SaveOutcome outcome = trySaveSettings(host);
+    EXPECT_FALSE(outcome.Written);
+    EXPECT_EQ(outcome.Problem, settingsFilePath(host.ProgramFolder) + ": No such file or directory");
+    EXPECT_FALSE(platform::readAutostart(kAutostartEntryName).has_value());
+
+    std::filesystem::create_directory(settingsPath());
+    EXPECT_EQ(trySaveSettings(hostOf(window)).Problem, settingsPath() + ": Is a directory");
+}
+
+TEST_F(SettingsSave, AnAutostartEntryThatCannotBeMadeIsToldOnceTheFileIsWritten) {
+    // The autostart folder's place is taken by a file.
+    std::filesystem::create_directories(folder_.file("config"));
+    testing::writeBytes(folder_.file("config/autostart"), "");
+    EmptyWindow window;
+    window.own.setBool("Autorun", true);
+    const SaveOutcome outcome = trySaveSettings(hostOf(window));
+    EXPECT_TRUE(outcome.Written);
+    EXPECT_EQ(outcome.Problem, "");
+    EXPECT_EQ(outcome.AutostartProblem,
+              "the autostart entry " + platform::autostartEntryPath(kAutostartEntryName) + " could not be written");
+    window.own.setBool("Autorun", false);
+    EXPECT_EQ(trySaveSettings(hostOf(window)).AutostartProblem, "") << "there is no entry to remove";
+}
+
 TEST_F(SettingsSave, AWriteThatFailsMidwayLeavesThePreviousFileUntouched) {
     writeSettings(kPrevious);
     testing::FixtureMainWindow big;

@@ -199,6 +199,12 @@ LRESULT ListBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
         invalidateRect(self, nullptr, true);
         return 0;
+    case WM_SIZE:
+        // A list made taller shows rows it had scrolled away (a selection
+        // made while it was small), rather than space below its last row.
+        top_ = std::clamp(top_, 0, std::max(0, count - visibleRows()));
+        invalidateRect(self, nullptr, true);
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

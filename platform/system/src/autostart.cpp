@@ -111,7 +111,8 @@ bool setAutostart(const std::string& name, const std::string& programPath) {
 
 bool deleteAutostart(const std::string& name) {
     const std::string path = autostartEntryPath(name);
-    return unlink(path.c_str()) == 0 || errno == ENOENT;
+    // ENOTDIR: a file holds the autostart folder's place, so no entry is there either.
+    return unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR;
 }
 
 }  // namespace platform

@@ -98,6 +98,24 @@ TEST_F(ListControls, ListBoxRowsAreDrawnByTheParentWithTheirItemDataAndState) {
     EXPECT_EQ(drawn[0].itemState, ODS_SELECTED);
 }
 
+TEST_F(ListControls, AListMadeTallerShowsTheRowsItHadScrolledAway) {
+    // A list that gets its size only after its rows and selection, as a
+    // dialog's list does when it is laid out after it was filled.
+    const Hwnd late = createWindow(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                                   200, 10, 150, 0, top, 1001);
+    for (int i = 0; i < 4; ++i) sendMessage(late, LB_ADDSTRING, 0, 0);
+    sendMessage(late, LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(sendMessage(late, LB_GETTOPINDEX, 0, 0), 3) << "the selection was scrolled into the one row";
+    moveWindow(late, 200, 10, 150, 100, true);
+    EXPECT_EQ(sendMessage(late, LB_GETTOPINDEX, 0, 0), 0) << "all four rows fit";
+    moveWindow(late, 200, 10, 150, 40, true);
+    sendMessage(late, LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(sendMessage(late, LB_GETTOPINDEX, 0, 0), 2);
+    moveWindow(late, 200, 10, 150, 60, true);
+    EXPECT_EQ(sendMessage(late, LB_GETTOPINDEX, 0, 0), 1) << "as far as needed to fill the list";
+    destroyWindow(late);
+}
+
 TEST_F(ListControls, DropDownListOpensOnAClickAndAClickOnARowSelectsIt) {
     const Hwnd combo = createWindow(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 200, 10,
                                     120, 24, top, 1001);

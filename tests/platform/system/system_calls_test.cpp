@@ -62,6 +62,13 @@ TEST_P(Autostart, EntryIsWrittenReadBackAndDeleted) {
     EXPECT_TRUE(deleteAutostart("Corvane"));
 }
 
+TEST_F(Autostart, AFileInTheFoldersPlaceMeansNoEntryAndNoWay) {
+    std::ofstream(folder_ / "autostart") << "";
+    EXPECT_FALSE(setAutostart("Corvane", "/opt/Corvane/Corvane"));
+    EXPECT_FALSE(readAutostart("Corvane").has_value());
+    EXPECT_TRUE(deleteAutostart("Corvane")) << "there is none afterwards";
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Autostart,
                          ::testing::Values("/opt/Corvane/Corvane", "/home/a user/My Programs/Corvane",
                                            "/home/o\"brien/Corvane", "/tmp/$HOME/`x`/back\\slash/Corvane"),

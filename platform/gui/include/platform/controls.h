@@ -193,7 +193,8 @@ struct MeasureItemInfo {
 // parent on WM_DRAWITEM (selected, focus and disabled states); the rest of
 // the list is window-coloured. A click or the arrow keys select a row and,
 // with LBS_NOTIFY, send LBN_SELCHANGE (LB_SETCURSEL does not); a double
-// click sends LBN_DBLCLK.
+// click sends LBN_DBLCLK. The selected row is scrolled into view; a list
+// made taller scrolls back so that no space is left below its last row.
 class ListBox : public Window {
 public:
     Hwnd create(WindowSpec params);
