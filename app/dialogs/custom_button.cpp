@@ -185,15 +185,18 @@ ButtonDrawInfo makeButtonDrawInfo(const DrawItemInfo& item, bool hot, const Butt
     return info;
 }
 
-void paintCustomButton(const DrawItemInfo& item, const ButtonLook& look) {
-    const GraphicsHost* host = mainGraphicsHost();
-    if (host == nullptr || look.colours.empty()) return;
+void paintCustomButton(const GraphicsHost& host, const DrawItemInfo& item, const ButtonLook& look) {
+    if (look.colours.empty()) return;
     const CCustomButton* button = CCustomButton::fromHandle(item.hwndItem);
     // A fresh copy every paint: the plug-in may overwrite the first colour.
     std::vector<std::uint32_t> colours = look.colours;
     ColourList list{colours.data(), static_cast<int32_t>(colours.size())};
     ButtonDrawInfo info = makeButtonDrawInfo(item, button != nullptr && button->hover(), look, list);
-    host->drawButton(&info);
+    host.drawButton(&info);
+}
+
+void paintCustomButton(const DrawItemInfo& item, const ButtonLook& look) {
+    if (const GraphicsHost* host = mainGraphicsHost()) paintCustomButton(*host, item, look);
 }
 
 }  // namespace corvane

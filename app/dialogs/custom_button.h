@@ -23,6 +23,8 @@
 
 namespace corvane {
 
+class GraphicsHost;
+
 class CCustomButton : public platform::Button {
 public:
     // The style the dialogs and the main window create their buttons with:
@@ -106,5 +108,7 @@ ButtonDrawInfo makeButtonDrawInfo(const platform::DrawItemInfo& item, bool hot, 
 // colour list is rebuilt for every paint, since a plug-in may overwrite
 // its first entry.
 void paintCustomButton(const platform::DrawItemInfo& item, const ButtonLook& look);
+// The same through a given set of forwarding operations.
+void paintCustomButton(const GraphicsHost& host, const platform::DrawItemInfo& item, const ButtonLook& look);
 
 }  // namespace corvane
