@@ -179,7 +179,8 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request) {
     if (!chosen || chosen->empty()) return std::nullopt;
     // A file opened as it was chosen: programs and many documents here have
     // no extension, and the default one would name a file that is not there.
-    if (!request.save && std::filesystem::is_regular_file(*chosen)) return chosen;
+    std::error_code unreadable;  // a name the system refuses is no file that is there
+    if (!request.save && std::filesystem::is_regular_file(*chosen, unreadable)) return chosen;
     return withDefaultExtension(*chosen, request.defaultExtension);
 }
 
