@@ -40,10 +40,11 @@ fuzz: bootstrap
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# A sample dialog dressed by the skin, active and inactive, as PNG files.
+# A sample dialog dressed by the skin, active and inactive, and the option
+# and menu editors, as PNG files.
 screenshots: build
-	ctest --test-dir $(BUILD) -R '^skin\.SkinScreenshot' --output-on-failure
-	@ls $(BUILD)/screenshots/skinned_dialog_*.png
+	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|dialogs\.EditorScreenshot)' --output-on-failure
+	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/*_editor_*.png
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
