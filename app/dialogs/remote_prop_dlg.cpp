@@ -45,6 +45,18 @@ std::string nameCaption(const OptionRecord& record) {
     return named ? textOf(record.Name) : textOf(record.ID);
 }
 
+// A row button's window text is the option's name, which the drawing never
+// shows; its ampersands are doubled so that a name like "Tom & Jerry" is no
+// keyboard shortcut (the Space key would click that row from anywhere).
+std::string withoutMnemonic(const std::string& name) {
+    std::string text;
+    for (char c : name) {
+        text += c;
+        if (c == '&') text += '&';
+    }
+    return text;
+}
+
 bool hasEmptySubmenu(const OptionRecord& record) {
     const MenuPage* page = pageOf(record);
     return page != nullptr && page->Entries.empty();
@@ -137,7 +149,7 @@ bool CRemotePropDlg::OnInitDialog() {
 
 void CRemotePropDlg::addRowButtons(std::size_t row) {
     const Hwnd self = hwnd();
-    const std::string name = textOf((*list_)[row]->Name);
+    const std::string name = withoutMnemonic(textOf((*list_)[row]->Name));
     auto nameButton = std::make_unique<CCustomButton>();
     nameButton->create(name, CCustomButton::kDialogStyle, kNoRoom, self,
                        kNameButton + static_cast<int>(nameButtons_.size()));

@@ -260,6 +260,17 @@ TEST_F(OptionEditor, ReturnInAFieldIsOkAndEscapeIsCancel) {
     EXPECT_EQ(textOf(bookmark.Name), "Weather now");
 }
 
+TEST_F(OptionEditor, AnAmpersandInANameIsNoKeyboardShortcut) {
+    OptionRecord& bookmark = addBookmark(host.menu(bookmarks), "Tom & Jerry", "w");
+    OptionList& list = host.menu(bookmarks).Options;
+    open(bookmarks, 1, list);
+    setFocus(control(IDOK));
+    typeKey(editor->hwnd(), Qt::Key_Space);
+    pump();
+    EXPECT_EQ(editor->result(), IDOK) << "Space clicks the focused OK, whatever the fields hold";
+    EXPECT_EQ(textOf(bookmark.Name), "Tom & Jerry");
+}
+
 TEST_F(OptionEditor, AnEmptyNameIsRefusedWithAMessageAndTheDialogStays) {
     OptionRecord& bookmark = addBookmark(host.menu(bookmarks), "Weather", "w");
     OptionList& list = host.menu(bookmarks).Options;

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "app/dialogs/security_level.h"
+#include "app/skin/skin_messages.h"
+#include "platform/menus.h"
 #include "tests/dialogs/editors_fixture.h"
 
 namespace corvane::dialogs_test {
@@ -413,6 +415,41 @@ TEST_F(MenuEditor, ReturnClosesNothingEscapeCloses) {
     typeKey(editor->hwnd(), Qt::Key_Escape);
     pump();
     EXPECT_EQ(editor->result(), IDCANCEL);
+}
+
+TEST_F(MenuEditor, TheSystemMenuOffersOnlyCloseAndCloses) {
+    open(playdeck);
+    std::vector<MenuItemView> items;
+    setPopupMenuHook([&items](const PopupMenuRequest& request) -> std::uintptr_t {
+        items = request.items;
+        return SC_CLOSE;
+    });
+    POINT at = centreOf(getDlgItem(editor->hwnd(), kTitleBarId));
+    sendMessage(editor->hwnd(), WM_OPEN_SYSTEM_MENU, reinterpret_cast<WPARAM>(&at), 0);
+    pump();
+    setPopupMenuHook({});
+    ASSERT_FALSE(items.empty());
+    for (const MenuItemView& item : items) {
+        if (item.separator) continue;
+        EXPECT_EQ((item.state & MF_GRAYED) == 0, item.id == SC_CLOSE) << item.text;
+    }
+    EXPECT_EQ(editor->result(), IDCANCEL) << "Close ends the dialog";
+}
+
+TEST_F(MenuEditor, OptionNamesWithAmpersandsAreNoKeyboardShortcuts) {
+    MenuPlugin& menu = host.menu(bookmarks);
+    addBookmark(menu, "Tom & Jerry", "a");
+    addBookmark(menu, "&News", "b");
+    open(bookmarks);
+    // Space clicks the focused button, and nothing else.
+    setFocus(control(Dlg::kOnOffButton));
+    typeKey(editor->hwnd(), Qt::Key_Space);
+    pump();
+    EXPECT_EQ(menu.Options[0]->Active, 0);
+    EXPECT_EQ(host.registrations(), 1) << "no option editor opened";
+    typeKey(editor->hwnd(), Qt::Key_N, Qt::AltModifier);
+    pump();
+    EXPECT_EQ(host.registrations(), 1);
 }
 
 TEST_F(MenuEditor, AnOptionWithASubmenuOpensTheNextLevelOverThisOne) {
