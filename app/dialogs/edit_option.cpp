@@ -1,6 +1,5 @@
 #include "app/dialogs/edit_option.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "app/dialogs/control_messages.h"

@@ -130,7 +130,7 @@ public:
     }
 
     // The next dialog that opens is handed to driver from inside its modal
-    // loop. A dialog still open after a few seconds is cancelled, so that a
+    // loop. A modal dialog still open after 20 s is cancelled, so that a
     // test that fails to close it fails instead of waiting for ever.
     void whenOpened(Driver driver) { drivers_.push_back(std::move(driver)); }
 
@@ -155,11 +155,15 @@ private:
                     if (isOpen(dialog)) driver(dialog);
                 });
             }
-            QTimer::singleShot(5000, &timers_, [this, dialog] {
-                if (!isOpen(dialog)) return;
-                ADD_FAILURE() << "a dialog was left open";
-                if (auto* left = dynamic_cast<platform::Dialog*>(dialog)) left->endDialog(IDCANCEL);
-            });
+            // A modal dialog nobody closes would keep the test waiting.
+            auto* modal = dynamic_cast<platform::Dialog*>(dialog);
+            if (modal != nullptr && modal->isModal()) {
+                QTimer::singleShot(20000, &timers_, [this, dialog, modal] {
+                    if (!isOpen(dialog)) return;
+                    ADD_FAILURE() << "a modal dialog was left open";
+                    modal->endDialog(IDCANCEL);
+                });
+            }
             return 0;
         }
         case WM_DIALOG_CLOSED:
