@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "app/dialogs/control_messages.h"
-#include "app/dialogs/security_level.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
 #include "platform/common_dialogs.h"
@@ -18,7 +16,6 @@ namespace {
 
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kFieldStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kCheckBoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr RECT kNoRoom{0, 0, 0, 0};
 
 const char* const kEmptyNameText = "Please enter a name for the option: it is the text the phone shows for it.";
@@ -92,11 +89,8 @@ bool CEditOption::OnInitDialog() {
     setWindowText(self, title);
 
     createControls();
-    sendMessage(allUsers_.hwnd(), BM_SETCHECK, option.SecurityRequired < 0 ? BST_CHECKED : BST_UNCHECKED, 0);
-    setWindowText(levelField_.hwnd(), levelFieldText(option.SecurityRequired));
-    onAllUsersClicked();
+    security_.show(record().SecurityRequired);
     layout();
-    ready_ = true;
     return true;
 }
 
@@ -116,11 +110,7 @@ void CEditOption::createControls() {
     for (Hwnd control : {nameField_.hwnd(), valueField_.hwnd(), optionIdLabel_.hwnd(), valueLabel_.hwnd()}) {
         giveSkinFont(control);
     }
-    allUsers_.create(childWindowAt(self, kAllUsers, kCheckBoxStyle, kNoRoom, "All user access"));
-    makeLabel(levelLabel_, self, -1, "Required security");
-    levelField_.create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, kNoRoom, self, kLevelField);
-    giveSkinFont(allUsers_.hwnd());
-    giveSkinFont(levelLabel_.hwnd());
+    security_.create(self, graphics());
 }
 
 void CEditOption::layout() {
@@ -135,9 +125,9 @@ void CEditOption::layout() {
                                nameField_.hwnd(),
                                optionIdLabel_.hwnd(),
                                browse_.hwnd(),
-                               allUsers_.hwnd(),
-                               levelLabel_.hwnd(),
-                               levelField_.hwnd()};
+                               security_.box(),
+                               security_.label(),
+                               security_.field()};
     std::vector<CvRect> rects(11);
     rects[0] = layoutArea();
     for (std::size_t i = 1; i < rects.size(); ++i) rects[i] = clientRectOf(controls[i]);
@@ -147,23 +137,6 @@ void CEditOption::layout() {
     LayoutRectList list{rects.data(), static_cast<int32_t>(rects.size())};
     graphics().layoutDialog(CV_LAYOUT_OPTION_EDITOR, &list, &extra);
     for (std::size_t i = 1; i < rects.size(); ++i) place(controls[i], rects[i]);
-}
-
-void CEditOption::onAllUsersClicked() {
-    const bool allUsers = sendMessage(allUsers_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    showLevelApplies(levelField_, allUsers);
-    storing_ = true;
-    storeLevel(levelField_, allUsers, record().SecurityRequired, false);
-    storing_ = false;
-}
-
-void CEditOption::onLevelChanged() {
-    // The field's own correction of what was typed changes it once more.
-    if (!ready_ || storing_) return;
-    storing_ = true;
-    storeLevel(levelField_, sendMessage(allUsers_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED, record().SecurityRequired,
-               true);
-    storing_ = false;
 }
 
 void CEditOption::browse() {
@@ -200,10 +173,10 @@ void CEditOption::OnOK() {
 bool CEditOption::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (loWord(wParam)) {
     case kAllUsers:
-        if (hiWord(wParam) == BN_CLICKED) onAllUsersClicked();
+        if (hiWord(wParam) == BN_CLICKED) security_.onBoxClicked();
         return true;
     case kLevelField:
-        if (hiWord(wParam) == EN_CHANGE) onLevelChanged();
+        if (hiWord(wParam) == EN_CHANGE) security_.onFieldChanged();
         return true;
     case kBrowse:
         browse();
@@ -229,22 +202,6 @@ bool CEditOption::drawButton(const DrawItemInfo& item) {
     look.caption = getWindowText(item.hwndItem);
     paintCustomButton(graphics(), item, look);
     return true;
-}
-
-LRESULT CEditOption::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_SIZE: {
-        const LRESULT result = MenuEditingDialog::handleMessage(message, wParam, lParam);
-        layout();
-        return result;
-    }
-    case WM_DRAWITEM:
-        return drawButton(*reinterpret_cast<const DrawItemInfo*>(lParam)) ? 1 : 0;
-    case WM_FIELD_RETURN:
-        return 0;  // Return runs the default command, OK, as in every dialog
-    default:
-        return MenuEditingDialog::handleMessage(message, wParam, lParam);
-    }
 }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "app/dialogs/custom_button.h"
 #include "app/dialogs/custom_edit.h"
 #include "app/dialogs/menu_editing_dialog.h"
+#include "app/dialogs/security_level.h"
 #include "platform/controls.h"
 
 namespace corvane {
@@ -24,8 +25,8 @@ public:
     static constexpr int kValueLabel = 2011;
     static constexpr int kNameField = 2012;
     static constexpr int kValueField = 2013;
-    static constexpr int kAllUsers = 102;
-    static constexpr int kLevelField = 103;
+    static constexpr int kAllUsers = SecurityRow::kAllUsers;
+    static constexpr int kLevelField = SecurityRow::kLevelField;
 
     // The dialog's width, and its height without the skin: the name row and
     // the buttons; the value row adds 25 and the security row 30.
@@ -53,8 +54,6 @@ public:
     bool OnInitDialog() override;
     bool OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) override;
     void OnOK() override;
-    platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam,
-                                    platform::LPARAM lParam) override;
 
 private:
     // The value kind the dialog is laid out for. An entry that would open a
@@ -62,18 +61,14 @@ private:
     // an option without a value: its name and its level.
     int32_t editedKind() const;
     void createControls();
-    void layout();
-    void onAllUsersClicked();
-    void onLevelChanged();
+    void layout() override;
     void browse();
-    bool drawButton(const platform::DrawItemInfo& item);
+    bool drawButton(const platform::DrawItemInfo& item) override;
 
     int menuIndex_;
     int optionIndex_;
     OptionList& list_;
     bool singleUser_ = false;
-    bool ready_ = false;    // the level field's changes are the user's from now on
-    bool storing_ = false;  // the level field is being corrected
     // The name and value as their fields first showed them.
     std::string nameShown_;
     std::string valueShown_;
@@ -85,9 +80,7 @@ private:
     CCustomButton browse_;
     CCustomButton ok_;
     CCustomButton cancel_;
-    platform::Button allUsers_;
-    platform::StaticLabel levelLabel_;
-    CCustomEdit levelField_;
+    SecurityRow security_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "app/dialogs/menu_editing_dialog.h"
 
+#include "app/dialogs/control_messages.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
 #include "app/skin/system_menu_popup.h"
@@ -71,6 +72,15 @@ LRESULT MenuEditingDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lPa
     LRESULT result = 0;
     if (protocol_.handle(hwnd(), message, wParam, lParam, result)) return result;
     switch (message) {
+    case WM_SIZE: {
+        const LRESULT answer = Dialog::handleMessage(message, wParam, lParam);
+        layout();
+        return answer;
+    }
+    case WM_DRAWITEM:
+        return drawButton(*reinterpret_cast<const DrawItemInfo*>(lParam)) ? 1 : 0;
+    case WM_FIELD_RETURN:
+        return 0;  // Return goes on to the dialog's default command
     case WM_GETICON:
         if (wParam == kSmallIcon && smallIcon_ != 0) return static_cast<LRESULT>(smallIcon_);
         return Dialog::handleMessage(message, wParam, lParam);

@@ -3,7 +3,8 @@
 // borderless pop-up without a taskbar button, registered with the main
 // window while it exists, showing the main window's small icon, following
 // the skinned-dialog protocol with a system menu that offers only Close,
-// and placing its controls where the graphics plug-in's layout puts them.
+// placing its controls where the graphics plug-in's layout puts them (again
+// on every size change), and drawing its own buttons through the plug-in.
 
 #include <vector>
 
@@ -48,6 +49,11 @@ protected:
     static void place(platform::Hwnd control, const CvRect& rect);
     // The skin's window font, for labels, check boxes and fields.
     void giveSkinFont(platform::Hwnd control) const;
+
+    // Places every control, on creation and after every change of size.
+    virtual void layout() = 0;
+    // Draws one of the dialog's own buttons; false for a control it does not draw.
+    virtual bool drawButton(const platform::DrawItemInfo& item) = 0;
 
 private:
     MenuEditingHost& host_;

@@ -6,7 +6,6 @@
 
 #include "app/dialogs/control_messages.h"
 #include "app/dialogs/edit_option.h"
-#include "app/dialogs/security_level.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
 #include "menu/execute_option.h"
@@ -125,25 +124,18 @@ bool CRemotePropDlg::OnInitDialog() {
         addButton_->create("Add button", CCustomButton::kDialogStyle, kNoRoom, self, kAddButton);
     }
 
-    allUsers_.create(childWindowAt(self, kAllUsers, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, kNoRoom,
-                                   "All user access"));
-    levelLabel_.create(childWindowAt(self, -1, WS_CHILD | WS_VISIBLE, kNoRoom, "Required security"));
-    levelField_.create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, kNoRoom, self, kLevelField);
-    giveSkinFont(allUsers_.hwnd());
-    giveSkinFont(levelLabel_.hwnd());
+    security_.create(self, graphics());
 
     scrollBar_.create(childWindowAt(self, kScrollBar, WS_CHILD | SBS_VERT | SBS_RIGHTALIGN, kNoRoom));
     showWindow(scrollBar_.hwnd(), SW_SHOW);
 
-    sendMessage(allUsers_.hwnd(), BM_SETCHECK, plugin.SecurityRequired < 0 ? BST_CHECKED : BST_UNCHECKED, 0);
-    setWindowText(levelField_.hwnd(), levelFieldText(plugin.SecurityRequired));
-    applySecurityRow();
-    levelField_.setDigitsOnly(true);
+    // The level is stored as it is typed, as the option editor stores an option's.
+    security_.show(plugin.SecurityRequired);
+    security_.levelField().setDigitsOnly(true);
 
     sizeToRows();
     host().skins().SkinDialog(self, title, false);
     layout();
-    ready_ = true;
     return true;
 }
 
@@ -186,7 +178,7 @@ void CRemotePropDlg::sizeToRows() {
 }
 
 void CRemotePropDlg::layout() {
-    if (allUsers_.hwnd() == 0) return;
+    if (security_.box() == 0) return;
     const std::size_t count = std::min(list_->size(), std::min(nameButtons_.size(), onOffButtons_.size()));
     const int firstUser = firstUserRow();
     const bool scrolling = list_->size() > static_cast<std::size_t>(kPageRows);
@@ -202,9 +194,9 @@ void CRemotePropDlg::layout() {
             rects.push_back(remove < removeButtons_.size() ? clientRectOf(removeButtons_[remove]->hwnd()) : CvRect{});
         }
     }
-    rects[1] = clientRectOf(allUsers_.hwnd());
-    rects[2] = clientRectOf(levelLabel_.hwnd());
-    rects[3] = clientRectOf(levelField_.hwnd());
+    rects[1] = clientRectOf(security_.box());
+    rects[2] = clientRectOf(security_.label());
+    rects[3] = clientRectOf(security_.field());
 
     // The range is set before the first visible row is taken from the bar:
     // after a removal the bar's clamped position is the one that fills the page.
@@ -232,9 +224,9 @@ void CRemotePropDlg::layout() {
     LayoutRectList list{rects.data(), static_cast<int32_t>(rects.size())};
     graphics().layoutDialog(CV_LAYOUT_MENU_EDITOR, &list, &extra);
 
-    place(allUsers_.hwnd(), rects[1]);
-    place(levelField_.hwnd(), rects[3]);
-    place(levelLabel_.hwnd(), rects[2]);
+    place(security_.box(), rects[1]);
+    place(security_.field(), rects[3]);
+    place(security_.label(), rects[2]);
     // A level that fits needs no scroll bar: it would only cover the rows.
     if (scrolling) {
         place(scrollBar_.hwnd(), rects[4]);
@@ -253,24 +245,6 @@ void CRemotePropDlg::layout() {
         }
     }
     host().skins().RepositionSkin(hwnd());
-}
-
-void CRemotePropDlg::applySecurityRow() {
-    const bool allUsers = sendMessage(allUsers_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    showLevelApplies(levelField_, allUsers);
-    storing_ = true;
-    storeLevel(levelField_, allUsers, menu().SecurityRequired, false);
-    storing_ = false;
-}
-
-void CRemotePropDlg::onLevelChanged() {
-    // The level is stored as it is typed, as the option editor stores an
-    // option's; the field's own correction of the text changes it once more.
-    if (!ready_ || storing_) return;
-    storing_ = true;
-    storeLevel(levelField_, sendMessage(allUsers_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED, menu().SecurityRequired,
-               true);
-    storing_ = false;
 }
 
 void CRemotePropDlg::openRow(std::size_t row) {
@@ -499,10 +473,10 @@ bool CRemotePropDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (addButton_ != nullptr) addOption();
         return true;
     case kAllUsers:
-        if (hiWord(wParam) == BN_CLICKED) applySecurityRow();
+        if (hiWord(wParam) == BN_CLICKED) security_.onBoxClicked();
         return true;
     case kLevelField:
-        if (hiWord(wParam) == EN_CHANGE) onLevelChanged();
+        if (hiWord(wParam) == EN_CHANGE) security_.onFieldChanged();
         return true;
     case IDOK:
         return true;  // Return closes nothing here
@@ -516,13 +490,6 @@ bool CRemotePropDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CRemotePropDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_SIZE: {
-        const LRESULT result = MenuEditingDialog::handleMessage(message, wParam, lParam);
-        layout();
-        return result;
-    }
-    case WM_DRAWITEM:
-        return drawButton(*reinterpret_cast<const DrawItemInfo*>(lParam)) ? 1 : 0;
     case WM_VSCROLL:
         onScroll(loWord(wParam), hiWord(wParam), static_cast<Hwnd>(lParam));
         return 0;
@@ -531,8 +498,6 @@ LRESULT CRemotePropDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_TRY_OPTION:
         tryOut(wParam);
-        return 0;
-    case WM_FIELD_RETURN:
         return 0;
     case WM_ERASEBKGND:
         if (!eraseAllowed_) return 1;  // a scroll step repaints the rows it moved

@@ -19,6 +19,7 @@
 #include "app/dialogs/custom_button.h"
 #include "app/dialogs/custom_edit.h"
 #include "app/dialogs/menu_editing_dialog.h"
+#include "app/dialogs/security_level.h"
 #include "platform/controls.h"
 
 namespace corvane {
@@ -35,8 +36,8 @@ public:
     static constexpr int kOnOffButton = 4000;
     static constexpr int kRemoveButton = 5000;
     static constexpr int kAddButton = 2006;
-    static constexpr int kAllUsers = 102;
-    static constexpr int kLevelField = 103;
+    static constexpr int kAllUsers = SecurityRow::kAllUsers;
+    static constexpr int kLevelField = SecurityRow::kLevelField;
     static constexpr int kScrollBar = 115;
 
     // Heights without the skin: each row, all rows of a level that scrolls,
@@ -84,9 +85,7 @@ private:
 
     void addRowButtons(std::size_t row);
     void sizeToRows();
-    void layout();
-    void applySecurityRow();
-    void onLevelChanged();
+    void layout() override;
 
     void openRow(std::size_t row);
     void switchRow(std::size_t row);
@@ -96,7 +95,7 @@ private:
     void onScroll(int code, int position, platform::Hwnd bar);
     void tryOut(platform::WPARAM id);
 
-    bool drawButton(const platform::DrawItemInfo& item);
+    bool drawButton(const platform::DrawItemInfo& item) override;
     void repaintRow(std::size_t row);
 
     int menuIndex_;
@@ -110,9 +109,7 @@ private:
     // Buttons of removed rows: gone from the screen, their objects kept
     // until the dialog goes, since one of them may be handling its click.
     std::vector<std::unique_ptr<CCustomButton>> retired_;
-    platform::Button allUsers_;
-    platform::StaticLabel levelLabel_;
-    CCustomEdit levelField_;
+    SecurityRow security_;
     platform::ScrollBar scrollBar_;
 
     int thumbPosition_ = -1;  // while the thumb is dragged
@@ -120,8 +117,6 @@ private:
     int firstVisible_ = 0;
     bool eraseAllowed_ = true;
     bool narrowed_ = false;
-    bool ready_ = false;
-    bool storing_ = false;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/skin/graphics_host.h"
 #include "platform/drawing.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
@@ -42,33 +43,63 @@ std::string levelFieldText(int32_t stored) {
     return std::to_string(stored < 0 ? -static_cast<int64_t>(stored) : static_cast<int64_t>(stored));
 }
 
-void showLevelApplies(CCustomEdit& field, bool allUsers) {
-    const Hwnd hwnd = field.hwnd();
-    enableWindow(hwnd, !allUsers);
-    if (allUsers) {
+void SecurityRow::create(Hwnd parent, const GraphicsHost& graphics) {
+    constexpr RECT noRoom{0, 0, 0, 0};
+    box_.create(childWindowAt(parent, kAllUsers, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, noRoom,
+                              "All user access"));
+    label_.create(childWindowAt(parent, -1, WS_CHILD | WS_VISIBLE, noRoom, "Required security"));
+    field_.create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, noRoom, parent, kLevelField);
+    graphics.setWindowFont(static_cast<CvHandle>(box_.hwnd()));
+    graphics.setWindowFont(static_cast<CvHandle>(label_.hwnd()));
+}
+
+void SecurityRow::show(int32_t& stored) {
+    sendMessage(box_.hwnd(), BM_SETCHECK, stored < 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    setWindowText(field_.hwnd(), levelFieldText(stored));
+    stored_ = &stored;
+    onBoxClicked();
+}
+
+bool SecurityRow::allUsers() const { return sendMessage(box_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SecurityRow::onBoxClicked() {
+    if (stored_ == nullptr) return;
+    const Hwnd hwnd = field_.hwnd();
+    const bool everyone = allUsers();
+    enableWindow(hwnd, !everyone);
+    if (everyone) {
         sendMessage(hwnd, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(kNoLevelFieldColour));
     } else {
         sendMessage(hwnd, EM_SETBKGNDCOLOR, 1, 0);  // the system window colour
     }
+    store(false);
 }
 
-void storeLevel(CCustomEdit& field, bool allUsers, int32_t& stored, bool keepCaret) {
-    const Hwnd hwnd = field.hwnd();
+void SecurityRow::onFieldChanged() {
+    if (stored_ == nullptr || storing_) return;
+    store(true);
+}
+
+void SecurityRow::store(bool keepCaret) {
+    const Hwnd hwnd = field_.hwnd();
+    storing_ = true;
     DWORD start = 0;
     DWORD end = 0;
     sendMessage(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const std::string typed = getWindowText(hwnd);
     const LevelText reduced = levelFromText(typed, static_cast<int>(end));
-    stored = allUsers ? -reduced.level : reduced.level;
+    *stored_ = allUsers() ? -reduced.level : reduced.level;
     // Setting the same text again would only move the caret.
     if (typed != reduced.text) setWindowText(hwnd, reduced.text);
-    if (!keepCaret) return;
-    const bool emptied = reduced.level == 0 && typed.find('0') == std::string::npos;
-    if (emptied) {
-        sendMessage(hwnd, EM_SETSEL, 0, -1);
-    } else {
-        sendMessage(hwnd, EM_SETSEL, static_cast<WPARAM>(reduced.caret), reduced.caret);
+    if (keepCaret) {
+        const bool emptied = reduced.level == 0 && typed.find('0') == std::string::npos;
+        if (emptied) {
+            sendMessage(hwnd, EM_SETSEL, 0, -1);
+        } else {
+            sendMessage(hwnd, EM_SETSEL, static_cast<WPARAM>(reduced.caret), reduced.caret);
+        }
     }
+    storing_ = false;
 }
 
 }  // namespace corvane

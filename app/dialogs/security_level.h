@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/dialogs/custom_edit.h"
+#include "platform/controls.h"
 
 namespace corvane {
 
@@ -31,14 +32,47 @@ LevelText levelFromText(const std::string& text, int caret);
 // The text a level field shows for a stored level: its magnitude.
 std::string levelFieldText(int32_t stored);
 
-// The check box's part: a field of a level that no longer applies is
-// disabled and greyed; otherwise it is enabled with the window colour.
-void showLevelApplies(CCustomEdit& field, bool allUsers);
+class GraphicsHost;
 
-// Reads the field, stores the level into stored (negated when allUsers) and
-// puts the reduced text back. With keepCaret (the user is typing) the
-// caret stays among the digits it was among; when nothing was left, the
-// shown "0" is selected, so that the next digit typed replaces it.
-void storeLevel(CCustomEdit& field, bool allUsers, int32_t& stored, bool keepCaret);
+// The row's three controls in a dialog. Until show() names where the level
+// is stored, changes of the field store nothing.
+class SecurityRow {
+public:
+    static constexpr int kAllUsers = 102;
+    static constexpr int kLevelField = 103;
+
+    // Makes the "All user access" check box, the "Required security" label
+    // and the level field in parent, without room yet; the box and the label
+    // get the skin's window font.
+    void create(platform::Hwnd parent, const GraphicsHost& graphics);
+
+    // Shows the level stored (the box checked for a negative one, the field
+    // its magnitude), applies the box to the field, and from now on keeps
+    // every change in stored.
+    void show(int32_t& stored);
+
+    // The check box was clicked: a level that no longer applies greys its
+    // field; the field's digits are stored, negated while every user may use it.
+    void onBoxClicked();
+    // The field's text changed: stored at once, the caret staying among the
+    // digits it was among (with nothing left, the "0" shown is selected, so
+    // that the next digit typed replaces it).
+    void onFieldChanged();
+
+    platform::Hwnd box() const { return box_.hwnd(); }
+    platform::Hwnd label() const { return label_.hwnd(); }
+    platform::Hwnd field() const { return field_.hwnd(); }
+    CCustomEdit& levelField() { return field_; }
+
+private:
+    bool allUsers() const;
+    void store(bool keepCaret);
+
+    platform::Button box_;
+    platform::StaticLabel label_;
+    CCustomEdit field_;
+    int32_t* stored_ = nullptr;
+    bool storing_ = false;  // the field is being corrected, which changes it once more
+};
 
 }  // namespace corvane

@@ -17,20 +17,8 @@ namespace {
 
 using Editor = CEditOption;
 
-class OptionEditor : public ::testing::Test {
+class OptionEditor : public EditorTest<CEditOption> {
 protected:
-    void SetUp() override {
-        playdeck = host.menuIndexOf("Playdeck");
-        bookmarks = host.menuIndexOf("Bookmarks");
-        ASSERT_GE(playdeck, 0);
-        ASSERT_GE(bookmarks, 0);
-    }
-    void TearDown() override {
-        if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
-        editor.reset();
-        pump();
-    }
-
     // The editor shown over the main window, without a modal loop.
     CEditOption& open(int menuIndex, int optionIndex, OptionList& list) {
         editor = std::make_unique<CEditOption>(host, menuIndex, optionIndex, list, host.mainWindowHandle());
@@ -59,11 +47,6 @@ protected:
         typeText(editor->hwnd(), text);
         pump();
     }
-
-    EditorHost host;
-    int playdeck = -1;
-    int bookmarks = -1;
-    std::unique_ptr<CEditOption> editor;
 };
 
 TEST_F(OptionEditor, SizeRowsAndLabelsFollowTheValueKindAndTheMode) {

@@ -28,32 +28,23 @@ QColor faceOf(const QImage& image, Hwnd control) {
     return image.pixelColor(rect.left + 8, (rect.top + rect.bottom) / 2);
 }
 
-class EditorScreenshot : public ::testing::Test {
+class EditorScreenshot : public EditorTest<platform::Dialog> {
 protected:
-    void TearDown() override {
-        if (dialog_ != nullptr && dialog_->hwnd() != 0) dialog_->destroy();
-        pump();
-    }
     template <typename Dialog, typename... Args>
     Dialog& show(Args&&... args) {
         auto dialog = std::make_unique<Dialog>(host, std::forward<Args>(args)..., host.mainWindowHandle());
         Dialog& made = *dialog;
-        dialog_ = std::move(dialog);
+        editor = std::move(dialog);
         EXPECT_NE(made.create(host.mainWindowHandle()), 0u);
         Mouse(made.hwnd()).park();
         pump();
         return made;
     }
-
-    EditorHost host;
-    std::unique_ptr<platform::Dialog> dialog_;
 };
 
 const QColor kDialogFace(0xF0, 0xF0, 0xF0);
 
 TEST_F(EditorScreenshot, OptionEditorOfATextOption) {
-    const int bookmarks = host.menuIndexOf("Bookmarks");
-    ASSERT_GE(bookmarks, 0);
     OptionRecord& bookmark = addBookmark(host.menu(bookmarks), "Weather & news", "wap.weather.example");
     bookmark.SecurityRequired = 20;
     CEditOption& editor = show<CEditOption>(bookmarks, 1, host.menu(bookmarks).Options);
@@ -67,8 +58,6 @@ TEST_F(EditorScreenshot, OptionEditorOfATextOption) {
 }
 
 TEST_F(EditorScreenshot, OptionEditorOfAFileOption) {
-    const int playdeck = host.menuIndexOf("Playdeck");
-    ASSERT_GE(playdeck, 0);
     OptionRecord* playlist = addUserOption(host.menu(playdeck), "Playlist");
     setText(playlist->Name, "Party mix");
     setText(playlist->Value, "/home/me/Music/Party mix.m3u");
@@ -85,8 +74,6 @@ TEST_F(EditorScreenshot, OptionEditorOfAFileOption) {
 }
 
 TEST_F(EditorScreenshot, MenuEditorOfPlaydeck) {
-    const int playdeck = host.menuIndexOf("Playdeck");
-    ASSERT_GE(playdeck, 0);
     MenuPlugin& menu = host.menu(playdeck);
     setText(addUserOption(menu, "Playlist")->Name, "Party mix");
     menu.Options[6]->Active = 0;  // Sleep
@@ -104,8 +91,6 @@ TEST_F(EditorScreenshot, MenuEditorOfPlaydeck) {
 }
 
 TEST_F(EditorScreenshot, MenuEditorOfAScrollingLevel) {
-    const int bookmarks = host.menuIndexOf("Bookmarks");
-    ASSERT_GE(bookmarks, 0);
     MenuPlugin& menu = host.menu(bookmarks);
     for (int i = 1; i <= 24; ++i) addBookmark(menu, "Site " + std::to_string(i), "wap.site" + std::to_string(i) + ".example");
     menu.SecurityRequired = 50;

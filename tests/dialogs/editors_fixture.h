@@ -21,7 +21,6 @@
 #include "app/dialogs/edit_option.h"
 #include "app/dialogs/menu_editing_host.h"
 #include "app/dialogs/remote_prop_dlg.h"
-#include "app/skin/gradient_fill.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
 #include "menu/plugin_loader.h"
@@ -30,29 +29,16 @@
 #include "platform/messaging.h"
 #include "tests/dialogs/controls_fixture.h"
 #include "tests/skin/recording_plugin.h"
+#include "tests/skin/skin_fixture.h"
 
 namespace corvane::dialogs_test {
 
 using skin_test::ButtonCall;
 using skin_test::drawRecord;
 
-// VetchDraw as the program binds it, found once in the program folder.
-inline const GraphicsPlugin& realVetchDraw() {
-    static const LoadedPlugins plugins = loadPlugins(CORVANE_BIN_DIR, PluginHost{hostGradientFill, {}});
-    if (plugins.ActiveGraphics < 0) {
-        ADD_FAILURE() << "VetchDraw was not found in " << CORVANE_BIN_DIR << "/Plugins";
-        static const GraphicsPlugin none;
-        return none;
-    }
-    return *plugins.Graphics[static_cast<std::size_t>(plugins.ActiveGraphics)];
-}
+using skin_test::rectInParent;
 
-// A window's rectangle in its parent's client coordinates.
-inline RECT rectInParent(Hwnd hwnd) {
-    const RECT rect = getWindowRect(hwnd);
-    const RECT parent = getWindowRect(getParent(hwnd));
-    return RECT{rect.left - parent.left, rect.top - parent.top, rect.right - parent.left, rect.bottom - parent.top};
-}
+inline const GraphicsPlugin& realVetchDraw() { return skin_test::vetchDraw(); }
 
 inline int heightOf(Hwnd hwnd) {
     const RECT rect = getWindowRect(hwnd);
@@ -190,6 +176,28 @@ private:
     std::vector<Driver> drivers_;
     int registrations_ = 0;
     int unregistrations_ = 0;
+};
+
+// A test of one kind of editor on the real Playdeck and Bookmarks menus.
+template <typename Editor>
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        playdeck = host.menuIndexOf("Playdeck");
+        bookmarks = host.menuIndexOf("Bookmarks");
+        ASSERT_GE(playdeck, 0);
+        ASSERT_GE(bookmarks, 0);
+    }
+    void TearDown() override {
+        if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
+        editor.reset();
+        pump();
+    }
+
+    EditorHost host;
+    int playdeck = -1;
+    int bookmarks = -1;
+    std::unique_ptr<Editor> editor;  // the one the test shows without a modal loop
 };
 
 // A stored bookmark added to the Bookmarks menu as the settings file would

@@ -50,9 +50,10 @@ private:
     std::string session_;
 };
 
-class MenuEditorAndPhone : public ::testing::Test {
+class MenuEditorAndPhone : public EditorTest<CRemotePropDlg> {
 protected:
     void SetUp() override {
+        EditorTest::SetUp();
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
         ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
         program.ID = kProgramGroupId;
@@ -69,15 +70,10 @@ protected:
         context.Users = &users;
         context.SingleUser = &single;
         context.ProgramGroup = &program;
-        playdeck = host.menuIndexOf("Playdeck");
-        bookmarks = host.menuIndexOf("Bookmarks");
-        ASSERT_GE(playdeck, 0);
-        ASSERT_GE(bookmarks, 0);
         ASSERT_TRUE(phone.logIn());
     }
     void TearDown() override {
-        if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
-        pump();
+        EditorTest::TearDown();
         if (oldConfigHome_) {
             ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
         } else {
@@ -102,15 +98,11 @@ protected:
 
     corvane::testing::TempFolder folder;
     std::optional<std::string> oldConfigHome_;
-    EditorHost host;
     std::vector<UserRecord> users;
     UserRecord single;
     PreferenceGroup program;
     ServerContext context;
     PhoneOfAlice phone{context};
-    int playdeck = -1;
-    int bookmarks = -1;
-    std::unique_ptr<CRemotePropDlg> editor;
 };
 
 TEST_F(MenuEditorAndPhone, AnOptionSwitchedOffIsGoneFromThePhoneAtOnce) {

@@ -22,20 +22,8 @@ using Dlg = CRemotePropDlg;
 
 constexpr int kTemplateWidth = 507;
 
-class MenuEditor : public ::testing::Test {
+class MenuEditor : public EditorTest<CRemotePropDlg> {
 protected:
-    void SetUp() override {
-        playdeck = host.menuIndexOf("Playdeck");
-        bookmarks = host.menuIndexOf("Bookmarks");
-        ASSERT_GE(playdeck, 0);
-        ASSERT_GE(bookmarks, 0);
-    }
-    void TearDown() override {
-        if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
-        editor.reset();
-        pump();
-    }
-
     CRemotePropDlg& open(int menuIndex, const std::string& path = "") {
         if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
         editor = std::make_unique<CRemotePropDlg>(host, menuIndex, path, host.mainWindowHandle());
@@ -81,11 +69,6 @@ protected:
         sendMessage(editor->hwnd(), WM_VSCROLL, makeWParam(code, position), static_cast<LPARAM>(control(Dlg::kScrollBar)));
         pump();
     }
-
-    EditorHost host;
-    int playdeck = -1;
-    int bookmarks = -1;
-    std::unique_ptr<CRemotePropDlg> editor;
 };
 
 TEST_F(MenuEditor, PlaydeckShowsItsTenOptionsWithoutAddingOrScrolling) {
