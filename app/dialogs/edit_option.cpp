@@ -171,13 +171,8 @@ void CEditOption::OnOK() {
 }
 
 bool CEditOption::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (security_.onCommand(wParam)) return true;
     switch (loWord(wParam)) {
-    case kAllUsers:
-        if (hiWord(wParam) == BN_CLICKED) security_.onBoxClicked();
-        return true;
-    case kLevelField:
-        if (hiWord(wParam) == EN_CHANGE) security_.onFieldChanged();
-        return true;
     case kBrowse:
         browse();
         return true;

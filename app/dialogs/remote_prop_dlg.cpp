@@ -468,15 +468,10 @@ bool CRemotePropDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         removeUserRow(static_cast<std::size_t>(id - kRemoveButton));
         return true;
     }
+    if (security_.onCommand(wParam)) return true;
     switch (id) {
     case kAddButton:
         if (addButton_ != nullptr) addOption();
-        return true;
-    case kAllUsers:
-        if (hiWord(wParam) == BN_CLICKED) security_.onBoxClicked();
-        return true;
-    case kLevelField:
-        if (hiWord(wParam) == EN_CHANGE) security_.onFieldChanged();
         return true;
     case IDOK:
         return true;  // Return closes nothing here

@@ -60,6 +60,19 @@ void SecurityRow::show(int32_t& stored) {
     onBoxClicked();
 }
 
+bool SecurityRow::onCommand(WPARAM wParam) {
+    switch (loWord(wParam)) {
+    case kAllUsers:
+        if (hiWord(wParam) == BN_CLICKED) onBoxClicked();
+        return true;
+    case kLevelField:
+        if (hiWord(wParam) == EN_CHANGE) onFieldChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SecurityRow::allUsers() const { return sendMessage(box_.hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SecurityRow::onBoxClicked() {

@@ -59,6 +59,10 @@ public:
     // that the next digit typed replaces it).
     void onFieldChanged();
 
+    // A WM_COMMAND of the dialog: the box's click and the field's changes
+    // are the row's. True when the command was one of its controls'.
+    bool onCommand(platform::WPARAM wParam);
+
     platform::Hwnd box() const { return box_.hwnd(); }
     platform::Hwnd label() const { return label_.hwnd(); }
     platform::Hwnd field() const { return field_.hwnd(); }
