@@ -44,8 +44,8 @@ fuzz: bootstrap
 # with three plug-ins, its server active and inactive, taken from a virtual X
 # server, and the configuration dialogs; PNG files in $(BUILD)/screenshots/.
 screenshots: build
-	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot)' --output-on-failure
-	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png
+	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot|dialogs\.EditorScreenshot)' --output-on-failure
+	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png $(BUILD)/screenshots/*_editor_*.png
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

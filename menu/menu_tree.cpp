@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -49,6 +51,44 @@ std::unique_ptr<OptionRecord> userRecordFrom(const OptionRecord& addTemplate) {
 
 bool byIndex(const std::unique_ptr<OptionRecord>& a, const std::unique_ptr<OptionRecord>& b) {
     return a->Index < b->Index;
+}
+
+// The partner each record's LinkedIndex names now, by record; null for none.
+std::vector<const OptionRecord*> linkedPartners(const OptionList& list) {
+    std::vector<const OptionRecord*> partners(list.size(), nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const int32_t partner = list[i]->LinkedIndex;
+        if (partner >= 0 && static_cast<std::size_t>(partner) < list.size()) partners[i] = list[partner].get();
+    }
+    return partners;
+}
+
+// A link is a position in the list, so after the list changed order every
+// link is written again to where its partner stands now; a link to a record
+// that left the list is dropped. Links that named no position stay as they were.
+void relink(OptionList& list, const std::vector<std::pair<OptionRecord*, const OptionRecord*>>& links) {
+    for (const auto& [record, partner] : links) {
+        record->LinkedIndex = -1;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].get() == partner) record->LinkedIndex = static_cast<int32_t>(i);
+        }
+    }
+}
+
+std::vector<std::pair<OptionRecord*, const OptionRecord*>> linksOf(const OptionList& list) {
+    std::vector<std::pair<OptionRecord*, const OptionRecord*>> links;
+    const std::vector<const OptionRecord*> partners = linkedPartners(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (partners[i] != nullptr) links.emplace_back(list[i].get(), partners[i]);
+    }
+    return links;
+}
+
+// Sorts by Index, stable, so records of equal Index keep their present order.
+void sortKeepingLinks(OptionList& list) {
+    const auto links = linksOf(list);
+    std::stable_sort(list.begin(), list.end(), byIndex);
+    relink(list, links);
 }
 
 }  // namespace
@@ -130,15 +170,25 @@ OptionRecord* addUserOption(MenuPlugin& menu, const std::string& parentId) {
 }
 
 void sortOptions(MenuPlugin& menu) {
-    // Stable, so options of equal Index keep their present order.
-    std::stable_sort(menu.Options.begin(), menu.Options.end(), byIndex);
+    sortKeepingLinks(menu.Options);
     for (std::size_t i = 0; i < menu.Options.size(); ++i) {
         OptionRecord& option = *menu.Options[i];
         option.Index = static_cast<int32_t>(i);
-        if (MenuPage* page = pageOf(option)) {
-            std::stable_sort(page->Entries.begin(), page->Entries.end(), byIndex);
-        }
+        if (MenuPage* page = pageOf(option)) sortKeepingLinks(page->Entries);
     }
+}
+
+void eraseOption(OptionList& list, std::size_t position) {
+    if (position >= list.size()) return;
+    const auto links = linksOf(list);
+    const OptionRecord* gone = list[position].get();
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    std::vector<std::pair<OptionRecord*, const OptionRecord*>> kept;
+    for (const auto& link : links) {
+        if (link.first != gone) kept.push_back(link);
+    }
+    relink(list, kept);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->Index = static_cast<int32_t>(i);
 }
 
 void sortMenus(MenuList& menus) {

@@ -44,8 +44,14 @@ int32_t firstUserOptionOf(const MenuPlugin& menu, const std::string& optionId);
 OptionRecord* addUserOption(MenuPlugin& menu, const std::string& parentId);
 
 // Sorts options by Index and renumbers them 0, 1, 2 ...; sorts every
-// submenu's entries by Index without renumbering them.
+// submenu's entries by Index without renumbering them. A LinkedIndex that
+// names a position follows its partner to the partner's new position.
 void sortOptions(MenuPlugin& menu);
+
+// Takes the record at position out of list (nothing for a position past its
+// end) and renumbers every remaining record's Index to its position; links
+// follow their partners, and a link to the removed record is dropped.
+void eraseOption(OptionList& list, std::size_t position);
 
 // Menus with an Index first (smaller first), then the rest by name; then
 // every menu's Index becomes its position.

@@ -60,7 +60,7 @@ std::intptr_t COptionsDlg::Run() { return doModal(0); }
 
 void COptionsDlg::leaveOpenDialogList() {
     if (const Hwnd mainWindow = host_.mainWindowHandle()) {
-        sendMessage(mainWindow, WM_DIALOG_CLOSED, reinterpret_cast<WPARAM>(this), 0);
+        sendMessage(mainWindow, WM_DIALOG_CLOSED, reinterpret_cast<WPARAM>(static_cast<platform::Window*>(this)), 0);
     }
 }
 
@@ -69,7 +69,7 @@ bool COptionsDlg::OnInitDialog() {
     const Hwnd mainWindow = host_.mainWindowHandle();
     if (mainWindow != 0) {
         smallIcon_ = static_cast<Hicon>(sendMessage(mainWindow, WM_GETICON, kSmallIcon, 0));
-        sendMessage(mainWindow, WM_DIALOG_OPENED, reinterpret_cast<WPARAM>(this), 0);
+        sendMessage(mainWindow, WM_DIALOG_OPENED, reinterpret_cast<WPARAM>(static_cast<platform::Window*>(this)), 0);
     }
     placeAndSize();
     if (SkinRegistry* skins = host_.skinRegistry()) skins->SkinDialog(hwnd(), kTitle, false);

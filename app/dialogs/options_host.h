@@ -3,6 +3,7 @@
 // it. The dialog edits copies and hands them back through this interface;
 // the main window (CServerDlg) implements it.
 
+#include "app/dialogs/dialog_messages.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,11 +19,6 @@ namespace corvane {
 class GraphicsHost;
 class SkinRegistry;
 
-// Every dialog of the program to the main window: it opened (wParam is the
-// dialog's object), and it was destroyed or has ended (the same wParam).
-// The file dialogs it opens are registered around their modal run as well.
-inline constexpr platform::UINT WM_DIALOG_OPENED = platform::WM_APP + 0x45;
-inline constexpr platform::UINT WM_DIALOG_CLOSED = platform::WM_APP + 0x46;
 // Posted by the main window to itself at a first start without a settings
 // file: it opens the Options dialog as soon as the window runs.
 inline constexpr platform::UINT WM_OPEN_OPTIONS = platform::WM_APP + 0x102;

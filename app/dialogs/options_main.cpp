@@ -175,11 +175,11 @@ bool COptionsMain::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void COptionsMain::browse() {
     // The save form: the log is written, and the file may not be there yet.
+    // The main window's open-dialog list holds windows it raises and closes;
+    // the file dialog is not one of ours, and the Options dialog it runs over
+    // stays in the list meanwhile.
     FileDialog dialog(false, "", getWindowText(logFile_.hwnd()), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "");
-    const Hwnd mainWindow = host_.mainWindowHandle();
-    if (mainWindow != 0) sendMessage(mainWindow, WM_DIALOG_OPENED, reinterpret_cast<WPARAM>(&dialog), 0);
     const int answer = dialog.doModal();
-    if (mainWindow != 0) sendMessage(mainWindow, WM_DIALOG_CLOSED, reinterpret_cast<WPARAM>(&dialog), 0);
     if (answer == IDOK) setWindowText(logFile_.hwnd(), dialog.pathName());
 }
 

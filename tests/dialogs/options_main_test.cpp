@@ -170,11 +170,11 @@ TEST_F(OptionsMainPage, BrowseAsksWhereToSaveTheLogAndTakesTheChoice) {
     EXPECT_EQ(asked.filter, "");
     EXPECT_EQ(asked.owner, 0u);
     EXPECT_EQ(getWindowText(logFile()), chosen);
-    // The file dialog was in the open-dialog list while it ran.
-    ASSERT_EQ(host_.opened.size(), 2u);
-    EXPECT_EQ(openedCountAtFileDialog_[0], 2u);
-    ASSERT_EQ(host_.closed.size(), 1u);
-    EXPECT_EQ(host_.closed[0], host_.opened[1]);
+    // The list holds the Options dialog alone while the file dialog runs:
+    // the main window raises and closes what is in it as windows.
+    ASSERT_EQ(host_.opened.size(), 1u);
+    EXPECT_EQ(openedCountAtFileDialog_[0], 1u);
+    EXPECT_TRUE(host_.closed.empty());
 
     // Cancel leaves the path as it was.
     chooseNextFile(std::nullopt);

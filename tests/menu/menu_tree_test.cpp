@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,59 @@ TEST(MenuTreeLinks, LinksBecomeSymmetricAndStrayOnesAreLeftAlone) {
             EXPECT_EQ(menu.Options[i]->Index, static_cast<int32_t>(i)) << c.what;
         }
     }
+}
+
+// Links are positions, so they must follow their partners when the order changes.
+std::unique_ptr<MenuPlugin> pairedMenu() {
+    std::vector<OptionRecord> records;
+    for (const char* id : {"A", "B", "Open", "Close", "E"}) records.push_back(record(id));
+    records[3].LinkedIndex = 2;  // made symmetric: Open <-> Close
+    records[4].LinkedIndex = 17; // no position: left as it is
+    auto menu = std::make_unique<MenuPlugin>();
+    takeOverOptions(*menu, records.data(), static_cast<int32_t>(records.size()));
+    return menu;
+}
+
+std::string partnerOf(const OptionList& list, const std::string& id) {
+    for (const auto& r : list) {
+        if (textOf(r->ID) != id) continue;
+        if (r->LinkedIndex < 0 || static_cast<std::size_t>(r->LinkedIndex) >= list.size()) return "-";
+        return textOf(list[static_cast<std::size_t>(r->LinkedIndex)]->ID);
+    }
+    return "?";
+}
+
+TEST(MenuTreeLinks, SortingMovesLinksWithTheirPartners) {
+    auto paired = pairedMenu();
+    MenuPlugin& menu = *paired;
+    // Close dragged to the top: it takes Index 0, the rows before it move down.
+    menu.Options[3]->Index = 0;
+    for (int i = 0; i < 3; ++i) menu.Options[static_cast<std::size_t>(i)]->Index = i + 1;
+    sortOptions(menu);
+    ASSERT_EQ(idsOf(menu.Options), (std::vector<std::string>{"Close", "A", "B", "Open", "E"}));
+    EXPECT_EQ(linksOf(menu.Options), (std::vector<int32_t>{3, -1, -1, 0, 17}));
+    EXPECT_EQ(partnerOf(menu.Options, "Open"), "Close");
+    EXPECT_EQ(partnerOf(menu.Options, "Close"), "Open");
+}
+
+TEST(MenuTreeLinks, ErasingRenumbersAndDropsLinksToTheRemovedRecord) {
+    auto paired = pairedMenu();
+    MenuPlugin& menu = *paired;
+    eraseOption(menu.Options, 0);
+    ASSERT_EQ(idsOf(menu.Options), (std::vector<std::string>{"B", "Open", "Close", "E"}));
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(menu.Options[static_cast<std::size_t>(i)]->Index, i);
+    EXPECT_EQ(linksOf(menu.Options), (std::vector<int32_t>{-1, 2, 1, 17}));
+
+    eraseOption(menu.Options, 1);  // Open goes: Close keeps no partner
+    EXPECT_EQ(idsOf(menu.Options), (std::vector<std::string>{"B", "Close", "E"}));
+    EXPECT_EQ(linksOf(menu.Options), (std::vector<int32_t>{-1, -1, 17}));
+
+    eraseOption(menu.Options, 3);  // past the end: nothing
+    EXPECT_EQ(menu.Options.size(), 3u);
+    eraseOption(menu.Options, 2);
+    eraseOption(menu.Options, 1);
+    eraseOption(menu.Options, 0);
+    EXPECT_TRUE(menu.Options.empty());
 }
 
 TEST(MenuTreePages, OwnerIdFillingItsFieldIsCutWhenWrittenIntoEntries) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "gui_state.h"
@@ -176,6 +177,10 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request) {
         chosen = showQtFileDialog(request);
     }
     if (!chosen || chosen->empty()) return std::nullopt;
+    // A file opened as it was chosen: programs and many documents here have
+    // no extension, and the default one would name a file that is not there.
+    std::error_code unreadable;  // a name the system refuses is no file that is there
+    if (!request.save && std::filesystem::is_regular_file(*chosen, unreadable)) return chosen;
     return withDefaultExtension(*chosen, request.defaultExtension);
 }
 
@@ -199,6 +204,12 @@ int FileDialog::doModal() {
 std::string FileDialog::fileName() const {
     const std::size_t slash = path_.find_last_of('/');
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+std::string FileDialog::fileTitle() const {
+    const std::string name = fileName();
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 }  // namespace platform

@@ -64,8 +64,10 @@ bool runMnemonic(Hwnd dialog, char letter) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const Hwnd control = controls[i];
         if (!isWindowVisible(control) || !isWindowEnabled(control)) continue;
-        if (mnemonicOf(getWindowText(control)) != letter) continue;
         const LRESULT code = sendMessage(control, WM_GETDLGCODE, 0, 0);
+        // A text field's text is what was typed into it, never a caption.
+        if (code & DLGC_HASSETSEL) continue;
+        if (mnemonicOf(getWindowText(control)) != letter) continue;
         if (code & DLGC_STATIC) {
             // A label's mnemonic reaches the control after it.
             for (std::size_t j = i + 1; j < controls.size(); ++j) {

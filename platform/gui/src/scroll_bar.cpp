@@ -21,6 +21,13 @@ ScrollBar* scrollBarOf(Hwnd hwnd) { return dynamic_cast<ScrollBar*>(windowFromHa
 
 Hwnd ScrollBar::create(WindowSpec params) {
     params.classStyle |= CS_DBLCLKS;
+    if ((params.style & SBS_VERT) && (params.style & SBS_RIGHTALIGN)) {
+        // The bar takes the system's width at the right edge of the
+        // rectangle asked for, even an empty one.
+        const int width = getSystemMetrics(SM_CXVSCROLL);
+        params.x += params.width - width;
+        params.width = width;
+    }
     return Window::create(params);
 }
 

@@ -142,6 +142,20 @@ TEST(ModelessDialog, TabMovesThroughTabStopsInCreationOrderBothWaysAndWraps) {
     dialog.destroy();
 }
 
+TEST(ModelessDialog, AnAmpersandInAFieldsTextIsNoMnemonic) {
+    SampleDialog dialog;
+    ASSERT_NE(dialog.create(), 0u);
+    const Hwnd typed = createWindow(0, "EDIT", "Tom & Jerry &Fish", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 70, 150,
+                                    20, dialog.hwnd(), 12);
+    setFocus(dialog.ok);
+    typeKey(dialog.hwnd(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(getFocus(), dialog.ok);
+    typeKey(dialog.hwnd(), Qt::Key_Space);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{IDOK})) << "Space clicks the focused button and nothing else";
+    EXPECT_EQ(getWindowText(typed), "Tom & Jerry &Fish");
+    dialog.destroy();
+}
+
 TEST(ModelessDialog, EndDialogHidesIt) {
     SampleDialog dialog;
     dialog.create();

@@ -212,6 +212,23 @@ TEST_F(ScrollBars, DraggingTheThumbTracksAndEndsWithItsPosition) {
     EXPECT_EQ(getScrollPos(bar, SB_CTL), 0) << "the parent moves the position, not the bar";
 }
 
+TEST_F(ScrollBars, ARightAlignedBarTakesTheSystemWidthAtTheRightEdge) {
+    const int width = getSystemMetrics(SM_CXVSCROLL);
+    ASSERT_GT(width, 0);
+    const Hwnd empty = createWindow(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_RIGHTALIGN, 0, 0, 0, 0,
+                                    top, 1003);
+    EXPECT_EQ(getClientRect(empty), (RECT{0, 0, width, 0}));
+    const Hwnd wide = createWindow(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_RIGHTALIGN, 100, 10, 80,
+                                   120, top, 1004);
+    const RECT topRect = getWindowRect(top);
+    const RECT rect = getWindowRect(wide);
+    EXPECT_EQ(rect.right - topRect.left, 180);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, 120);
+    destroyWindow(empty);
+    destroyWindow(wide);
+}
+
 TEST_F(ScrollBars, ThePositionStaysWithinTheRangeLessThePage) {
     ScrollInfo info;
     info.fMask = SIF_POS;

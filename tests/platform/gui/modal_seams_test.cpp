@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -236,6 +237,37 @@ TEST(FileDialogs, TheHookChoosesAndCancelLeavesNothing) {
     FileDialog open(true, "", "", OFN_FILEMUSTEXIST, "");
     EXPECT_EQ(open.doModal(), IDCANCEL);
     EXPECT_EQ(open.pathName(), "");
+}
+
+TEST(FileDialogs, AnExistingFileIsOpenedAsChosenAndItsTitleLeavesTheExtensionOut) {
+    HookReset reset;
+    const std::string folder = ::testing::TempDir() + "file_dialog_titles";
+    std::filesystem::create_directories(folder);
+    const std::string program = folder + "/player";
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::string answer = program;
+    setFileDialogHook([&answer](const FileDialogRequest&) -> std::optional<std::string> { return answer; });
+
+    FileDialog existing(true, "exe", "", OFN_HIDEREADONLY, "");
+    ASSERT_EQ(existing.doModal(), IDOK);
+    EXPECT_EQ(existing.pathName(), program) << "no extension is made up for a file that is there";
+    EXPECT_EQ(existing.fileTitle(), "player");
+
+    answer = folder + "/new list";
+    FileDialog missing(true, "exe", "", OFN_HIDEREADONLY, "");
+    ASSERT_EQ(missing.doModal(), IDOK);
+    EXPECT_EQ(missing.pathName(), folder + "/new list.exe");
+    EXPECT_EQ(missing.fileTitle(), "new list");
+
+    answer = folder + "/Party mix.2024.m3u";
+    FileDialog dotted(true, "exe", "", OFN_HIDEREADONLY, "");
+    ASSERT_EQ(dotted.doModal(), IDOK);
+    EXPECT_EQ(dotted.fileTitle(), "Party mix.2024");
+    answer = folder + "/.hidden";
+    FileDialog hidden(true, "", "", OFN_HIDEREADONLY, "");
+    ASSERT_EQ(hidden.doModal(), IDOK);
+    EXPECT_EQ(hidden.fileTitle(), ".hidden");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FileDialogs, TheRealOpenDialogReturnsTheFileChosenInIt) {

@@ -60,7 +60,8 @@ using FileDialogHook = std::function<std::optional<std::string>(const FileDialog
 void setFileDialogHook(FileDialogHook hook);
 
 // GetOpenFileName / GetSaveFileName: the chosen full path, nothing when
-// cancelled. A chosen name without an extension gets the default extension.
+// cancelled. A chosen name without an extension gets the default extension,
+// except in the open form when a file of exactly the chosen name exists.
 // The save form asks before replacing a file only with OFN_OVERWRITEPROMPT;
 // the open form insists on an existing file with OFN_FILEMUSTEXIST.
 std::optional<std::string> runFileDialog(const FileDialogRequest& request);
@@ -79,6 +80,7 @@ public:
     int doModal();
     const std::string& pathName() const { return path_; }  // GetPathName
     std::string fileName() const;                           // GetFileName: the name without its folder
+    std::string fileTitle() const;                          // GetFileTitle: the name without its extension
 
 private:
     FileDialogRequest request_;

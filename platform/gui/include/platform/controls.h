@@ -313,6 +313,8 @@ int getScrollPos(Hwnd hwnd, int bar);
 // SB_PAGEUP/SB_PAGEDOWN on the track, repeated while the button is held;
 // SB_THUMBTRACK while the thumb is dragged, SB_THUMBPOSITION at its release;
 // SB_ENDSCROLL when a button is released. The parent moves the position.
+// With SBS_RIGHTALIGN the bar has the system's scroll bar width
+// (SM_CXVSCROLL) and its right edge where the creation rectangle's is.
 class ScrollBar : public Window {
 public:
     Hwnd create(WindowSpec params);

@@ -80,7 +80,7 @@ private:
 
 // IsDialogMessage: the dialog keys for dialog (Tab, Shift+Tab, Return,
 // Escape, mnemonics with Alt or, outside fields that take characters,
-// without); true when the message was used up.
+// without; a text field's own text holds none); true when the message was used up.
 bool isDialogMessage(Hwnd dialog, Msg& message);
 
 // GetNextDlgTabItem: the next (or previous) enabled, visible WS_TABSTOP
