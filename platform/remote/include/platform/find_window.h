@@ -74,8 +74,10 @@ bool postWindowMessage(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // machine (well under a millisecond), short enough that the phones waiting
 // on the main thread do not notice.
 inline constexpr int kRemoteWaitMs = 100;
-// How long a peer that let a lookup's wait run out is left out of lookups.
-inline constexpr int kRemoteSkipMs = 30'000;
+// How long a peer that let a lookup's wait run out is left out of lookups:
+// one that only was busy (a loaded machine) is asked again soon, one that
+// hangs costs a request a tenth of a second every few seconds at most.
+inline constexpr int kRemoteSkipMs = 3'000;
 
 // One unit of work's dealings with other processes (the program opens one
 // around each phone request, on the thread that handles it): while it is
