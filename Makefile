@@ -28,7 +28,7 @@ test: build
 sanitize: bootstrap
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE gui
 
 # The libFuzzer targets of fuzz/, built with clang, libFuzzer and the

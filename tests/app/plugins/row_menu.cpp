@@ -30,6 +30,9 @@ CORVANE_EXPORT void Initialize(PluginInfo* info) {
 }
 
 CORVANE_EXPORT void RemoteInit(MenuDefinition* definition) {
+    // Without options there is no loop at all: GCC's overflow check would
+    // otherwise see writes into the one placeholder record's zero-sized view.
+#if OPTION_COUNT > 0
     for (int i = 0; i < OPTION_COUNT; ++i) {
         OptionRecord& record = options[i];
         std::memset(&record, 0, sizeof record);
@@ -46,6 +49,7 @@ CORVANE_EXPORT void RemoteInit(MenuDefinition* definition) {
         record.Active = 1;
 #endif
     }
+#endif
     definition->Options = options;
     definition->OptionCount = OPTION_COUNT;
     definition->MenuName = pluginName();
