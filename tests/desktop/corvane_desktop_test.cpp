@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "corvane_desktop.h"
@@ -294,6 +295,46 @@ TEST_F(CorvaneDesktopTest, DraggingTheFirstRowsNameOntoTheLastMovesItToTheBottom
     // Groups are saved in the order of the rows.
     EXPECT_LT(notes, playdeck);
     EXPECT_LT(playdeck, bookmarks);
+}
+
+// A phone's GET of target on the running Corvane; the page's body.
+std::string phonePage(const e2e::CorvaneProcess& server, const std::string& target) {
+    return server
+        .request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
+                 "Accept: text/vnd.wap.wml\r\n\r\n")
+        .body;
+}
+
+// Bookmarks' name button opens its menu editor ("Bookmarks properties"):
+// below its skin's title bar the add button (35 pixels), then one 40-pixel
+// row per option, its on/off button the 45 pixels on the left. Switched
+// off there, the only option takes the menu off the phone's main menu.
+TEST_F(CorvaneDesktopTest, AnOptionSwitchedOffInTheMenuEditorLeavesThePhone) {
+    start();
+    const e2e::CorvaneProcess& server = corvane_->process();
+    std::smatch match;
+    const std::string deck = phonePage(server, "/");
+    ASSERT_TRUE(std::regex_search(deck, match, std::regex("name=\"Session\" value=\"([0-9a-f]{40})\""))) << deck;
+    const std::string session = match[1].str();
+    phonePage(server, "/Login/?Session=" + session + "&Username=alice&Password=secret-a");
+    const std::string mainMenu = "/?Session=" + session;
+    ASSERT_NE(phonePage(server, mainMenu).find(">Bookmarks<"), std::string::npos) << phonePage(server, mainMenu);
+
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).nameButton(0)));
+    WindowId editor = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto found = desktop_.searchByName("^Bookmarks properties$", true);
+        if (!found.empty()) editor = found.front();
+        return !found.empty();
+    })) << "the menu editor did not open\n" << server.output();
+    const auto shown = desktop_.info(editor);
+    ASSERT_TRUE(shown);
+    const Geometry& at = shown->geometry;
+    constexpr int kSkinTop = MainWindowFace::kBorder + MainWindowFace::kTitleBar;
+    ASSERT_TRUE(desktop_.click(Point{at.x + MainWindowFace::kBorder + 22, at.y + kSkinTop + 35 + 20}));
+    EXPECT_TRUE(waitUntil([&] { return phonePage(server, mainMenu).find(">Bookmarks<") == std::string::npos; }))
+        << phonePage(server, mainMenu);
+    EXPECT_NE(phonePage(server, mainMenu).find(">Playdeck<"), std::string::npos);
 }
 
 TEST_F(CorvaneWithoutNotificationArea, MinimizingKeepsTheWindowOnTheTaskbarAndASecondStartBringsItBack) {
