@@ -298,6 +298,17 @@ TEST_F(CorvaneDesktopTest, DraggingTheFirstRowsNameOntoTheLastMovesItToTheBottom
     EXPECT_LT(playdeck, bookmarks);
 }
 
+// A phone's GET of target on the running Corvane (on the port it was
+// started on, unless the line names another).
+e2e::Answer phoneGet(const e2e::CorvaneProcess& server, const std::string& target, const e2e::PhoneLine& line = {}) {
+    return server.request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
+                          "Accept: text/vnd.wap.wml\r\n\r\n",
+                          line);
+}
+std::string phonePage(const e2e::CorvaneProcess& server, const std::string& target, const e2e::PhoneLine& line = {}) {
+    return phoneGet(server, target, line).body;
+}
+
 // Places on the Options dialog ("Corvane Options"), from its rectangle: the
 // skin's border and title bar, then the property sheet with its tabs (80 by
 // 22 pixels from its corner at 2, 2) and its pages 4 pixels in from below
@@ -374,23 +385,14 @@ TEST_F(CorvaneDesktopTest, AUserAndAPortSetInTheOptionsDialogServeAPhone) {
         << "OK did not close the dialog\n" << server.output();
 
     const e2e::PhoneLine line{"", 10'000, newPort};
-    auto get = [&](const std::string& target) {
-        return server
-            .request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
-                     "Accept: text/vnd.wap.wml\r\n\r\n",
-                     line)
-            .body;
-    };
+    auto get = [&](const std::string& target) { return phonePage(server, target, line); };
     std::smatch match;
     const std::string deck = get("/");
     ASSERT_TRUE(std::regex_search(deck, match, std::regex("name=\"Session\" value=\"([0-9a-f]{40})\"")))
         << deck << server.output();
     const std::string session = match[1].str();
     // The password's digest is of its lower-cased text: any case logs in.
-    const e2e::Answer login = server.request("GET /Login/?Session=" + session +
-                                                 "&Username=carol&Password=secret-c HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-                                                 "User-Agent: TestPhone/1.0\r\nAccept: text/vnd.wap.wml\r\n\r\n",
-                                             line);
+    const e2e::Answer login = phoneGet(server, "/Login/?Session=" + session + "&Username=carol&Password=secret-c", line);
     ASSERT_EQ(login.statusLine, "HTTP/1.0 302 Redirect") << login.raw;
     const std::string menu = get("/Bookmarks/?Session=" + session);
     EXPECT_NE(menu.find("Low site"), std::string::npos) << menu;
@@ -401,14 +403,6 @@ TEST_F(CorvaneDesktopTest, AUserAndAPortSetInTheOptionsDialogServeAPhone) {
     EXPECT_NE(saved.find("Name=\"carol\" Security=\"5\""), std::string::npos) << saved;
     EXPECT_NE(saved.find(corvane::sha1Hex("secret-c")), std::string::npos) << saved;
     EXPECT_NE(saved.find(">" + std::to_string(newPort) + "</Preference>"), std::string::npos) << saved;
-}
-
-// A phone's GET of target on the running Corvane; the page's body.
-std::string phonePage(const e2e::CorvaneProcess& server, const std::string& target) {
-    return server
-        .request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
-                 "Accept: text/vnd.wap.wml\r\n\r\n")
-        .body;
 }
 
 // Bookmarks' name button opens its menu editor ("Bookmarks properties"):
