@@ -8,6 +8,8 @@
 
 #include "app/dialogs/control_messages.h"
 #include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/options_dlg.h"
+#include "app/dialogs/remote_prop_dlg.h"
 #include "app/help_menu.h"
 #include "app/instance_messages.h"
 #include "app/skin/gradient_fill.h"
@@ -191,6 +193,25 @@ void CServerDlg::createButtons() {
     optionsButton_.create("&Options", CCustomButton::kDialogStyle, empty, self, Command::Options);
 }
 
+void CServerDlg::openOptions() {
+    // The dialog has no owner, so the window stays usable beside it: a
+    // second press brings the open one to the front instead of another.
+    if (optionsDialog_ != nullptr) {
+        if (const Hwnd open = optionsDialog_->hwnd(); isWindow(open)) {
+            showWindow(open, SW_SHOW);
+            setForegroundWindow(open);
+            setActiveWindow(open);
+        }
+        return;
+    }
+    COptionsDlg dialog(*this);
+    optionsDialog_ = &dialog;
+    dialog.Run();
+    optionsDialog_ = nullptr;
+    // Its watcher points into the dialog that is now gone.
+    serverWatcher_ = nullptr;
+}
+
 void CServerDlg::applyLoadedGroups(std::vector<PreferenceGroup>& groups) {
     for (PreferenceGroup& group : groups) {
         if (group.ID == kProgramGroupId) {
@@ -327,7 +348,10 @@ LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         onListenState(*record);
         return 0;
     case WM_OPEN_OPTIONS:
-        // The Options dialog, opened modally here at a first start, comes with the configuration dialogs.
+        // Headless nobody could answer the dialog, and the server has to
+        // start as it always does; there a first settings file comes from
+        // the first-user tool.
+        if (onScreen()) openOptions();
         return 0;
     case WM_SETTINGS_DAMAGED:
         showSettingsDamage();
@@ -341,17 +365,18 @@ bool CServerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     // Return never closes the window: its command goes nowhere.
     if (id == IDOK) return true;
     switch (id) {
-    case Command::Options:
-        // The Options dialog, run modally here, comes with the configuration dialogs.
-        break;
+    case Command::Options: openOptions(); break;
     case Command::Help: onHelp(); break;
     case Command::ServerToggle: toggleServer(); break;
     case SC_MINIMIZE: showWindow(hwnd(), SW_MINIMIZE); break;
     case SC_CLOSE: postMessage(hwnd(), WM_CLOSE, 0, 0); break;
     default:
-        // A name button opens its plug-in's menu editor, which comes with
-        // the configuration dialogs.
         if (const auto row = rows_.rowOfSwitch(id); row && *row < plugins_.Menus.size()) onSwitch(*row);
+        if (const auto row = rows_.rowOfName(id); row && *row < plugins_.Menus.size()) {
+            // The menu editor, over the window, edits the plug-in's records in place.
+            CRemotePropDlg::run(*this, static_cast<int>(*row), "", hwnd());
+            if (*row < rows_.size()) rows_.repaintRow(*row);
+        }
         break;
     }
     return Dialog::OnCommand(wParam, lParam);
@@ -473,11 +498,28 @@ void CServerDlg::toggleServer() {
         std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
     } else {
         const int32_t number = listeningPort();
+        // A listener that failed is still the plug-in's until it is let go.
+        if (listenHandle_ != 0 && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
         // The server counts as active only once the plug-in reports that it listens.
         listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
         listenPending_ = listenHandle_ != 0;
     }
     invalidateRect(serverButton_.hwnd(), nullptr, true);
+}
+
+void CServerDlg::restartServer() {
+    // A Listen not reported on yet would make the toggle wait for it; the
+    // listener is let go instead (its report then never comes), so that the
+    // new start uses the port configured now.
+    if (listenPending_) {
+        if (ConnectionPlugin* connection = plugins_.Connection.get(); connection && connection->Disconnect) {
+            connection->Disconnect(&listenHandle_);
+        }
+        listenHandle_ = 0;
+        listenPending_ = false;
+    }
+    if (serverActive_) toggleServer();
+    toggleServer();
 }
 
 int32_t CServerDlg::listeningPort() const {
@@ -497,14 +539,15 @@ int32_t CServerDlg::listeningPort() const {
 
 void CServerDlg::onListenState(const ConnectionRecord& listener) {
     listenPending_ = false;
+    std::string failure;
     if (listener.closed != 0) {
         portText_.clear();
         serverActive_ = false;
         const char* reason = plugins_.Connection && plugins_.Connection->GetErrorMessage
                                  ? plugins_.Connection->GetErrorMessage()
                                  : nullptr;
-        std::cerr << "Corvane: the server could not start" << (reason && *reason ? std::string(": ") + reason : "")
-                  << "\n";
+        if (reason != nullptr) failure = reason;
+        std::cerr << "Corvane: the server could not start" << (failure.empty() ? "" : ": " + failure) << "\n";
     } else {
         portText_ = portTextFor(listener.port);
         serverActive_ = true;
@@ -512,6 +555,11 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
     }
     // The title and the tip take the port up with the next address report.
     invalidateRect(serverButton_.hwnd(), nullptr, true);
+    if (serverWatcher_) {
+        // A copy: the watcher may replace itself while it runs.
+        const ServerReportWatcher watcher = serverWatcher_;
+        watcher(ServerReport{serverActive_, listener.port, failure});
+    }
 }
 
 CTitleBar* CServerDlg::titleBar() const {
@@ -696,10 +744,18 @@ void CServerDlg::sendDueAnswers() {
     setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
 }
 
-bool CServerDlg::saveSettings() {
-    if (settingsDamage_) return false;
-    return corvane::saveSettings(settingsHost());
+SaveOutcome CServerDlg::trySaveSettings() {
+    if (settingsDamage_) {
+        SaveOutcome kept;
+        kept.Problem = settingsFilePath(programFolder_) +
+                       " did not load completely when Corvane started, so it is kept as it is until you repair or "
+                       "remove it and start Corvane again.";
+        return kept;
+    }
+    return corvane::trySaveSettings(settingsHost());
 }
+
+bool CServerDlg::saveSettings() { return trySaveSettings().Written; }
 
 // ---------------------------------------------------------------- shut-down
 

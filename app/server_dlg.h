@@ -9,6 +9,10 @@
 // button, one row per menu plug-in, Options and Help, and an icon in the
 // notification area. Without a display the same window lives on Qt's
 // offscreen platform and the program is a headless server.
+//
+// It is the host of the program's configuration dialogs: the Options
+// dialog edits its users and settings, and the menu editors edit its menu
+// plug-ins' records in place.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +22,8 @@
 #include <vector>
 
 #include "app/dialogs/custom_button.h"
+#include "app/dialogs/menu_editing_host.h"
+#include "app/dialogs/options_host.h"
 #include "app/main_window_buttons.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
@@ -34,13 +40,13 @@
 
 namespace corvane {
 
+class COptionsDlg;
+
 // The port used when the settings name none, or none that is a port.
 inline constexpr int32_t kDefaultPort = 80;
 
 // Posted to itself after a minimize: hides the window in the notification area.
 inline constexpr platform::UINT WM_HIDE_MINIMIZED = platform::WM_APP + 0x49;
-// Posted to itself at a first start (no settings file): opens the Options dialog.
-inline constexpr platform::UINT WM_OPEN_OPTIONS = platform::WM_APP + 0x102;
 // Posted to itself at start-up when the settings file did not load
 // completely: the desktop user is told once the window runs, while the
 // server already serves.
@@ -58,7 +64,7 @@ inline constexpr int kFixedRowsHeight = 60;
 // Timer of the main window that removes the installer a self-update left.
 inline constexpr platform::TimerId kRemoveInstallerTimer = 116;
 
-class CServerDlg : public platform::Dialog {
+class CServerDlg : public platform::Dialog, public OptionsHost, public MenuEditingHost {
 public:
     // programFolder: where the program's files lie (Plugins, Preferences.xml,
     // the help pages); empty for the executable's folder.
@@ -99,13 +105,28 @@ public:
     // Places the buttons where the graphics plug-in says.
     void LayoutControls();
 
+    // What the Options dialog and the menu editors edit.
+    platform::Hwnd mainWindowHandle() const override { return hwnd(); }
+    std::vector<UserRecord>& users() override { return users_; }
+    UserRecord& singleUser() override { return singleUser_; }
+    PreferenceGroup& programGroup() override { return programGroup_; }
+    SaveOutcome trySaveSettings() override;
+    // Stops the server and starts it again on the configured port; a
+    // Listen not reported on yet is given up rather than waited for.
+    void restartServer() override;
+    void watchServerReports(ServerReportWatcher watcher) override { serverWatcher_ = std::move(watcher); }
+    SkinRegistry* skinRegistry() override { return &skins_; }
+    MenuList& menuPlugins() override { return plugins_.Menus; }
+    bool singleUserMode() const override { return programGroup_.lookup("Single user").Bool; }
+    SkinRegistry& skins() override { return skins_; }
+
     // Read access for the window's owners and tests.
-    bool serverActive() const { return serverActive_; }
+    bool serverActive() const override { return serverActive_; }
     const std::string& portText() const { return portText_; }
-    const std::string& programFolder() const { return programFolder_; }
+    const std::string& programFolder() const override { return programFolder_; }
     const MenuList& menus() const { return plugins_.Menus; }
     const PreferenceGroup& programGroup() const { return programGroup_; }
-    const GraphicsHost& graphics() const { return graphics_; }
+    const GraphicsHost& graphics() const override { return graphics_; }
     const PluginRows& rows() const { return rows_; }
     bool active() const { return skin_.active(); }
     bool startedMinimized() const { return startedMinimized_; }
@@ -123,6 +144,7 @@ private:
     };
 
     void createButtons();
+    void openOptions();
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
     void onAddressReport(platform::WPARAM address);
@@ -175,6 +197,8 @@ private:
     platform::ToolTip toolTip_;
     std::string toolTipText_;  // the text handed to the tooltip, until its next request
     std::vector<OpenDialog> openDialogs_;
+    ServerReportWatcher serverWatcher_;
+    COptionsDlg* optionsDialog_ = nullptr;  // while the Options dialog runs
 
     bool serverActive_ = false;
     bool startedMinimized_ = false;

@@ -58,8 +58,8 @@ TEST_F(Commands, TheSwitchCommandOfARowTurnsItsPlugInOffAndOn) {
     EXPECT_FALSE(window().menus()[1]->Active);
     command(hwnd(), 4001);
     EXPECT_TRUE(window().menus()[1]->Active);
-    // Beyond the rows, and the commands of the dialogs yet to come, nothing happens.
-    for (const int id : {4002, 3000, 3001, 3002, 101}) command(hwnd(), id);
+    // Beyond the rows nothing happens.
+    for (const int id : {4002, 3002, 5000}) command(hwnd(), id);
     pump();
     EXPECT_TRUE(isWindow(hwnd()));
     EXPECT_TRUE(window().menus()[0]->Active && window().menus()[1]->Active);

@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/controls.h"
 #include "platform/message_loop.h"
@@ -24,18 +26,6 @@ std::string libraryPath(const std::string& name) {
     const std::string shipped = std::string(CORVANE_PLUGIN_DIR) + "/" + name + ".so";
     if (fs::exists(shipped)) return shipped;
     return std::string(APP_TEST_PLUGINS) + "/" + name + ".so";
-}
-
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
@@ -59,6 +49,52 @@ std::string askTip(Hwnd window, Hwnd tool) {
     EXPECT_NE(sendMessage(window, WM_NOTIFY, static_cast<WPARAM>(getDlgCtrlId(tool)), reinterpret_cast<LPARAM>(&request)),
               0);
     return request.textPointer != nullptr ? request.textPointer : request.text;
+}
+
+std::string phoneGet(int port, const std::string& target) {
+    std::atomic<bool> done{false};
+    std::string answer;
+    std::thread phone([&] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval timeout{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string request = "GET " + target +
+                                        " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
+                                        "Accept: text/vnd.wap.wml\r\n\r\n";
+            send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            char buffer[4096];
+            for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+        }
+        ::close(fd);
+        done = true;
+    });
+    pumpUntil([&] { return done.load(); }, 8000);
+    phone.join();
+    return answer;
+}
+
+int holdLoopbackPort(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 1);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+int freePort() {
+    int port = 0;
+    ::close(holdLoopbackPort(port));
+    return port;
 }
 
 RecorderLog* recorderLog() {

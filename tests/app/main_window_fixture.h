@@ -57,6 +57,16 @@ bool pumpUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 // The text the window gives a tooltip for a control, asked as the tooltip control asks.
 std::string askTip(Hwnd window, Hwnd tool);
 
+// A loopback port nobody listens on now.
+int freePort();
+// A loopback port held by a listening socket of the test's (its descriptor
+// is returned, to close when done), so that the server cannot take it.
+int holdLoopbackPort(int& port);
+
+// A phone on the real server: the answer to GET target, from a thread of
+// its own while this thread serves; empty when nothing answered.
+std::string phoneGet(int port, const std::string& target);
+
 // What the recording plug-in was asked since the last clear; null when it is not loaded.
 RecorderLog* recorderLog();
 

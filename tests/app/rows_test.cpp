@@ -196,35 +196,6 @@ TEST_F(Rows, TheDraggedOrderIsSavedAndComesBack) {
     EXPECT_EQ(order(window()), (std::vector<std::string>{"Bravo", "Charlie", "Alpha", "Hollow"}));
 }
 
-// A phone on the real server: the answer to GET target, from a thread of
-// its own while the window's thread serves.
-std::string phoneGet(int port, const std::string& target) {
-    std::atomic<bool> done{false};
-    std::string answer;
-    std::thread phone([&] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval timeout{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            const std::string request = "GET " + target +
-                                        " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
-                                        "Accept: text/vnd.wap.wml\r\n\r\n";
-            send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-            char buffer[4096];
-            for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
-        }
-        ::close(fd);
-        done = true;
-    });
-    pumpUntil([&] { return done.load(); }, 8000);
-    phone.join();
-    return answer;
-}
-
 TEST_F(Rows, TheSwitchTakesAMenuOffThePhonesMainMenuAndIsSaved) {
     start({Plugin::VetchDraw, Plugin::Connection, Plugin::Alpha, Plugin::Bravo},
           settingsText("\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"

@@ -99,7 +99,9 @@ TEST_F(WindowStates, StartedMinimizedWithoutANotificationAreaTheWindowEndsUpMini
 
 TEST_F(WindowStates, ReturnAndEscapeNeverCloseTheWindow) {
     start({Plugin::VetchDraw, Plugin::Alpha});
-    setFocus(control(Command::Options));
+    // A focused button takes Return as its click; the server button's does
+    // nothing without a connection plug-in (Options would open its dialog).
+    setFocus(control(Command::ServerToggle));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
         typeKey(hwnd(), key);
         pump();

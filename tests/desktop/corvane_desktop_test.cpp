@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "corvane_desktop.h"
+#include "server/sha1_hex.h"
 
 namespace desktop_test {
 namespace {
@@ -294,6 +296,145 @@ TEST_F(CorvaneDesktopTest, DraggingTheFirstRowsNameOntoTheLastMovesItToTheBottom
     // Groups are saved in the order of the rows.
     EXPECT_LT(notes, playdeck);
     EXPECT_LT(playdeck, bookmarks);
+}
+
+// A phone's GET of target on the running Corvane (on the port it was
+// started on, unless the line names another).
+e2e::Answer phoneGet(const e2e::CorvaneProcess& server, const std::string& target, const e2e::PhoneLine& line = {}) {
+    return server.request("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
+                          "Accept: text/vnd.wap.wml\r\n\r\n",
+                          line);
+}
+std::string phonePage(const e2e::CorvaneProcess& server, const std::string& target, const e2e::PhoneLine& line = {}) {
+    return phoneGet(server, target, line).body;
+}
+
+// Places on the Options dialog ("Corvane Options"), from its rectangle: the
+// skin's border and title bar, then the property sheet with its tabs (80 by
+// 22 pixels from its corner at 2, 2) and its pages 4 pixels in from below
+// them; the pages as VetchDraw lays out the main page (type 101) and the
+// users page (type 100) of a 382 by 220 page; OK the first third of the
+// 35-pixel strip along the bottom (type 7).
+class OptionsFace {
+public:
+    explicit OptionsFace(const Geometry& dialog) : d_(dialog) {}
+    Point tab(int index) const { return sheet(2 + index * 80 + 40, 13); }
+    Point portField() const { return page(104, 39); }
+    // The users page: the fields right of the list, one 31-pixel step each.
+    Point userField(int k) const { return page(304, 15 + 31 * k); }
+    Point addUpdate() const { return page(190, 175); }
+    Point okButton() const {
+        const int inner = d_.width - 2 * MainWindowFace::kBorder;
+        return {d_.x + MainWindowFace::kBorder + inner / 6, d_.y + d_.height - MainWindowFace::kBorder - 17};
+    }
+
+private:
+    Point sheet(int x, int y) const {
+        return {d_.x + MainWindowFace::kBorder + x, d_.y + MainWindowFace::kBorderHeight - MainWindowFace::kBorder + y};
+    }
+    Point page(int x, int y) const { return sheet(4 + x, 22 + 4 + y); }
+    Geometry d_;
+};
+
+// Replaces the text of the field at a point with text, as a user does: a
+// click into it, its text selected from the end, and typing.
+bool typeInto(const XDesktop& desktop, Point field, const std::string& text) {
+    return desktop.click(field) && desktop.keys({"End", "shift+Home"}) &&
+           desktop.run({"xdotool", "type", "--delay", "20", text}).exitCode == 0;
+}
+
+// Through the Options dialog of the running program: a new user with a
+// password and level 5, and another port. After OK the phone logs in as
+// that user on the new port and sees only the bookmarks up to level 5.
+TEST_F(CorvaneDesktopTest, AUserAndAPortSetInTheOptionsDialogServeAPhone) {
+    const std::string bookmarks =
+        "\t<Group ID=\"Bookmarks\">\r\n"
+        "\t\t<Preference ID=\"Bookmark\" Active=\"true\" Value=\"http://low.test/\" Name=\"Low site\" "
+        "SecurityRequired=\"5\" Index=\"1\" AddOption=\"true\"/>\r\n"
+        "\t\t<Preference ID=\"Bookmark\" Active=\"true\" Value=\"http://high.test/\" Name=\"High site\" "
+        "SecurityRequired=\"6\" Index=\"2\" AddOption=\"true\"/>\r\n"
+        "\t</Group>\r\n";
+    start(corvaneSettings(bookmarks));
+    const e2e::CorvaneProcess& server = corvane_->process();
+    const int newPort = e2e::freePort();
+
+    const Geometry& main = window_.geometry;
+    ASSERT_TRUE(desktop_.click(Point{main.x + MainWindowFace::kBorder + (main.width - 2 * MainWindowFace::kBorder - 100) / 2,
+                                     main.y + main.height - MainWindowFace::kBorder - 15}));
+    WindowId dialog = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto found = desktop_.searchByName("^Corvane Options$", true);
+        if (!found.empty()) dialog = found.front();
+        return !found.empty();
+    })) << "the Options dialog did not open\n" << server.output();
+    const auto shown = desktop_.info(dialog);
+    ASSERT_TRUE(shown);
+    const OptionsFace face(shown->geometry);
+
+    // The users page opens on its new-user row.
+    ASSERT_TRUE(desktop_.click(face.tab(1)));
+    ASSERT_TRUE(typeInto(desktop_, face.userField(0), "carol"));
+    ASSERT_TRUE(typeInto(desktop_, face.userField(1), "Secret-C"));
+    ASSERT_TRUE(typeInto(desktop_, face.userField(2), "Secret-C"));
+    ASSERT_TRUE(typeInto(desktop_, face.userField(3), "5"));
+    ASSERT_TRUE(desktop_.click(face.addUpdate()));
+    ASSERT_TRUE(desktop_.click(face.tab(0)));
+    ASSERT_TRUE(typeInto(desktop_, face.portField(), std::to_string(newPort)));
+    ASSERT_TRUE(desktop_.click(face.okButton()));
+    ASSERT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane Options$", true).empty(); }))
+        << "OK did not close the dialog\n" << server.output();
+
+    const e2e::PhoneLine line{"", 10'000, newPort};
+    auto get = [&](const std::string& target) { return phonePage(server, target, line); };
+    std::smatch match;
+    const std::string deck = get("/");
+    ASSERT_TRUE(std::regex_search(deck, match, std::regex("name=\"Session\" value=\"([0-9a-f]{40})\"")))
+        << deck << server.output();
+    const std::string session = match[1].str();
+    // The password's digest is of its lower-cased text: any case logs in.
+    const e2e::Answer login = phoneGet(server, "/Login/?Session=" + session + "&Username=carol&Password=secret-c", line);
+    ASSERT_EQ(login.statusLine, "HTTP/1.0 302 Redirect") << login.raw;
+    const std::string menu = get("/Bookmarks/?Session=" + session);
+    EXPECT_NE(menu.find("Low site"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("High site"), std::string::npos) << menu;
+    EXPECT_FALSE(corvane_->serving()) << "the old port still answers";
+
+    const std::string saved = server.readFile("Preferences.xml");
+    EXPECT_NE(saved.find("Name=\"carol\" Security=\"5\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find(corvane::sha1Hex("secret-c")), std::string::npos) << saved;
+    EXPECT_NE(saved.find(">" + std::to_string(newPort) + "</Preference>"), std::string::npos) << saved;
+}
+
+// Bookmarks' name button opens its menu editor ("Bookmarks properties"):
+// below its skin's title bar the add button (35 pixels), then one 40-pixel
+// row per option, its on/off button the 45 pixels on the left. Switched
+// off there, the only option takes the menu off the phone's main menu.
+TEST_F(CorvaneDesktopTest, AnOptionSwitchedOffInTheMenuEditorLeavesThePhone) {
+    start();
+    const e2e::CorvaneProcess& server = corvane_->process();
+    std::smatch match;
+    const std::string deck = phonePage(server, "/");
+    ASSERT_TRUE(std::regex_search(deck, match, std::regex("name=\"Session\" value=\"([0-9a-f]{40})\""))) << deck;
+    const std::string session = match[1].str();
+    phonePage(server, "/Login/?Session=" + session + "&Username=alice&Password=secret-a");
+    const std::string mainMenu = "/?Session=" + session;
+    ASSERT_NE(phonePage(server, mainMenu).find(">Bookmarks<"), std::string::npos) << phonePage(server, mainMenu);
+
+    ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).nameButton(0)));
+    WindowId editor = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto found = desktop_.searchByName("^Bookmarks properties$", true);
+        if (!found.empty()) editor = found.front();
+        return !found.empty();
+    })) << "the menu editor did not open\n" << server.output();
+    const auto shown = desktop_.info(editor);
+    ASSERT_TRUE(shown);
+    const Geometry& at = shown->geometry;
+    constexpr int kSkinTop = MainWindowFace::kBorder + MainWindowFace::kTitleBar;
+    ASSERT_TRUE(desktop_.click(Point{at.x + MainWindowFace::kBorder + 22, at.y + kSkinTop + 35 + 20}));
+    EXPECT_TRUE(waitUntil([&] { return phonePage(server, mainMenu).find(">Bookmarks<") == std::string::npos; }))
+        << phonePage(server, mainMenu);
+    EXPECT_NE(phonePage(server, mainMenu).find(">Playdeck<"), std::string::npos);
 }
 
 TEST_F(CorvaneWithoutNotificationArea, MinimizingKeepsTheWindowOnTheTaskbarAndASecondStartBringsItBack) {

@@ -215,7 +215,7 @@ int CorvaneProcess::waitForEnd(int timeoutMs) {
 }
 
 std::string CorvaneProcess::exchange(const std::vector<std::string>& pieces, const PhoneLine& line) const {
-    const int fd = connectFrom(line.sourceAddress, port_);
+    const int fd = connectFrom(line.sourceAddress, line.port != 0 ? line.port : port_);
     if (fd < 0) return {};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));

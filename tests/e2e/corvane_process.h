@@ -49,6 +49,7 @@ struct StartOptions {
 struct PhoneLine {
     std::string sourceAddress;  // empty: the system's choice
     int answerWaitMs = 10'000;
+    int port = 0;  // 0: the port the program was started on
 };
 
 class CorvaneProcess {
