@@ -1,0 +1,43 @@
+#pragma once
+// One HTTP GET to a named host, as the internet client's session, connect,
+// open-request, send and single read did: the program's own agent and
+// referrer, direct access (no proxy), no authentication, no cache, no
+// redirect followed, and at most a given number of bytes of the answer kept.
+// The transfer is bounded in time, so a host that accepts and never answers
+// cannot hold the caller.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct HttpGetRequest {
+    // A host name or IPv4 address, without scheme, port or path.
+    std::string host;
+    uint16_t port = 80;
+    // The object to request, beginning with "/", query included, sent as it is.
+    std::string path = "/";
+    std::string agent;
+    // Empty for none.
+    std::string referrer;
+    // Bytes of the answer's body kept; the transfer stops once they are in.
+    std::size_t maxBytes = 0;
+    // The whole transfer, connection included.
+    unsigned timeoutMs = 5000;
+};
+
+struct HttpGetResult {
+    // The answer arrived (whatever its status); false when the host could not
+    // be reached, did not answer in time, or the request could not be made.
+    bool answered = false;
+    long status = 0;
+    // At most maxBytes of the body.
+    std::string body;
+    // Why it failed, for a log line; empty when answered.
+    std::string error;
+};
+
+HttpGetResult httpGet(const HttpGetRequest& request);
+
+}  // namespace platform
