@@ -18,6 +18,10 @@ inline constexpr const char* kFeedbackVersion = "Beta 2";
 // A longer message does not fit the page's query comfortably; the user is
 // asked to send it by e-mail instead.
 inline constexpr std::size_t kMaxFeedbackLength = 1024;
+inline constexpr const char* kSupportAddress = "support@corvane.example";
+
+// Characters, not bytes: a letter typed as several UTF-8 bytes counts once.
+bool feedbackTooLong(std::string_view message);
 
 // An address holds an "@" and a "." at or after the first "@".
 bool isValidFeedbackAddress(std::string_view address);

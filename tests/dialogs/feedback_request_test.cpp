@@ -32,6 +32,17 @@ TEST(FeedbackAddress, NeedsAnAtAndADotAtOrAfterIt) {
     }
 }
 
+TEST(FeedbackLength, ExactlyTheLimitPassesOneMoreIsRefused) {
+    EXPECT_FALSE(feedbackTooLong(std::string(1024, 'm')));
+    EXPECT_TRUE(feedbackTooLong(std::string(1025, 'm')));
+    EXPECT_FALSE(feedbackTooLong(""));
+    // 1024 letters of two bytes each are still 1024 characters.
+    std::string accented;
+    for (int i = 0; i < 1024; ++i) accented += "\xc3\xa9";
+    EXPECT_FALSE(feedbackTooLong(accented));
+    EXPECT_TRUE(feedbackTooLong(accented + "x"));
+}
+
 TEST(FeedbackRequest, EncodesEveryValueWithPercentFirst) {
     const std::string path = feedbackRequestPath("me@x.org", "50% off: a+b", "Bug Report");
     EXPECT_EQ(path, "/Comment.php?EMail=me%40x%2Eorg&Message=50%25%20off%3A%20a%2Bb&Version=Beta%202&Title=Bug%20Report");

@@ -1,0 +1,245 @@
+// The message sender dialog on VetchDraw, offscreen, driven by real input,
+// sending to a feedback host of the test's own on loopback.
+
+#include "app/dialogs/message_sender_dlg.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/skin/skin_messages.h"
+#include "tests/dialogs/options_fixture.h"
+#include "tests/skin/recording_plugin.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace corvane::options_test {
+namespace {
+
+using test::LoopbackHttpServer;
+
+RECT rectIn(Hwnd control, Hwnd ancestor) {
+    const RECT rect = getWindowRect(control);
+    const RECT outer = getWindowRect(ancestor);
+    return RECT{rect.left - outer.left, rect.top - outer.top, rect.right - outer.left, rect.bottom - outer.top};
+}
+
+class MessageSender : public ::testing::Test {
+protected:
+    MessageSender() {
+        setMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes_.push_back(ShownBox{request.owner, request.text, request.caption, request.type});
+            return IDOK;
+        });
+    }
+    ~MessageSender() override {
+        if (dialog_ && dialog_->hwnd() != 0) dialog_->destroy();
+        dialog_.reset();
+        pump();
+        setMessageBoxHook({});
+    }
+
+    CMessageSenderDlg& open(uint16_t port) {
+        MessageSenderSetup setup;
+        setup.mainWindow = host_.mainWindowHandle();
+        setup.graphics = &host_.graphics();
+        setup.skins = host_.skinRegistry();
+        setup.host = "127.0.0.1";
+        setup.port = port;
+        dialog_ = std::make_unique<CMessageSenderDlg>(setup);
+        EXPECT_NE(dialog_->create(0), 0u);
+        gui_input::Mouse(dialog_->hwnd()).move(POINT{1, 1});
+        setActiveWindow(dialog_->hwnd());
+        pump();
+        return *dialog_;
+    }
+    Hwnd control(int id) const { return getDlgItem(dialog_->hwnd(), id); }
+    void typeInto(int id, const std::string& text) {
+        setFocus(control(id));
+        sendMessage(control(id), EM_SETSEL, 0, -1);
+        gui_input::typeKey(dialog_->hwnd(), Qt::Key_Delete);
+        gui_input::typeText(dialog_->hwnd(), text.c_str());
+        pump();
+    }
+    void clickSend() {
+        gui_input::Mouse mouse(dialog_->hwnd());
+        mouse.move(centreOf(control(IDOK)));
+        mouse.click(centreOf(control(IDOK)));
+        pump();
+    }
+    bool dialogOpen() const { return dialog_ && isWindowVisible(dialog_->hwnd()); }
+
+    ServerSideHost host_;
+    std::unique_ptr<CMessageSenderDlg> dialog_;
+    std::vector<ShownBox> boxes_;
+};
+
+TEST_F(MessageSender, IsSkinnedWithItsControlsWhereLayoutEightPutsThem) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    EXPECT_EQ(getWindowText(dialog.hwnd()), "Send your input to Corvane!");
+    ASSERT_NE(control(kTitleBarId), 0u) << "the skin's title bar";
+    const RECT outer = getWindowRect(dialog.hwnd());
+    EXPECT_EQ(outer.bottom - outer.top, 27 + CMessageSenderDlg::kHeightBelowSkin);
+    EXPECT_EQ(outer.right - outer.left, CMessageSenderDlg::kWidth);
+
+    // VetchDraw's client area: borders of 4 and the title bar of 19, so (4, 23, 396, 283).
+    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kTypeList), dialog.hwnd()), (RECT{179, 23, 396, 283}));
+    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kTypeLabel), dialog.hwnd()), (RECT{4, 25, 179, 48}));
+    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kAddressField), dialog.hwnd()), (RECT{179, 48, 396, 73}));
+    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kAddressLabel), dialog.hwnd()), (RECT{4, 48, 179, 73}));
+    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kMessageField), dialog.hwnd()), (RECT{4, 73, 396, 248}));
+    EXPECT_EQ(rectIn(control(IDOK), dialog.hwnd()), (RECT{4, 248, 200, 283}));
+    EXPECT_EQ(rectIn(control(IDCANCEL), dialog.hwnd()), (RECT{200, 248, 396, 283}));
+
+    EXPECT_EQ(getWindowText(control(CMessageSenderDlg::kTypeLabel)), "Select message type:");
+    EXPECT_EQ(getWindowText(control(CMessageSenderDlg::kAddressLabel)), "E-mail address:");
+    EXPECT_EQ(getWindowText(control(CMessageSenderDlg::kMessageField)), "Enter your message here.");
+    EXPECT_EQ(getWindowText(control(IDOK)), "&Send");
+    EXPECT_EQ(getWindowText(control(IDCANCEL)), "&Cancel");
+    const Hwnd list = control(CMessageSenderDlg::kTypeList);
+    ASSERT_EQ(sendMessage(list, CB_GETCOUNT, 0, 0), 4);
+    std::vector<std::string> types;
+    for (int i = 0; i < 4; ++i) {
+        char text[64] = {};
+        sendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        types.emplace_back(text);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"Bug Report", "Comment", "Question", "General/Other"}));
+    EXPECT_EQ(sendMessage(list, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(MessageSender, JoinsTheOpenDialogListWhileOpen) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    const auto self = reinterpret_cast<WPARAM>(static_cast<Window*>(&dialog));
+    EXPECT_EQ(host_.opened, (std::vector<WPARAM>{self}));
+    dialog.destroy();
+    pump();
+    EXPECT_EQ(host_.closed, (std::vector<WPARAM>{self}));
+}
+
+struct Refusal {
+    const char* address;
+    std::string message;
+    const char* text;
+};
+
+TEST_F(MessageSender, RefusesWhatCannotGoAndStaysOpenWithoutSending) {
+    LoopbackHttpServer server;
+    const std::string tooLong =
+        "Your message is too long to send this way. Please e-mail your comment to support@corvane.example instead.";
+    const Refusal refusals[] = {
+        {"a.b@cd", "Hello", "You must provide a valid e-mail address if you wish to send a message."},
+        {"nobody", "Hello", "You must provide a valid e-mail address if you wish to send a message."},
+        {"me@x.org", "Enter your message here.", "You must enter a message to send."},
+        {"me@x.org", std::string(1025, 'm'), tooLong.c_str()},
+    };
+    open(server.port());
+    for (const Refusal& refusal : refusals) {
+        boxes_.clear();
+        typeInto(CMessageSenderDlg::kAddressField, refusal.address);
+        setWindowText(control(CMessageSenderDlg::kMessageField), refusal.message);
+        clickSend();
+        ASSERT_EQ(boxes_.size(), 1u) << refusal.address;
+        EXPECT_EQ(boxes_[0].text, refusal.text);
+        EXPECT_EQ(boxes_[0].caption, "Invalid e-mail");
+        EXPECT_EQ(boxes_[0].owner, dialog_->hwnd());
+        EXPECT_TRUE(dialogOpen());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(MessageSender, SendsTheEncodedValuesWithItsAgentAndReferrerAndEnds) {
+    LoopbackHttpServer server;
+    open(server.port());
+    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+    typeInto(CMessageSenderDlg::kMessageField, "50% off: a+b");
+    // The second type, chosen with the arrow key on the closed list.
+    setFocus(control(CMessageSenderDlg::kTypeList));
+    gui_input::typeKey(dialog_->hwnd(), Qt::Key_Down);
+    pump();
+    clickSend();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(dialog_->result(), IDOK);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string head = server.requests()[0];
+    EXPECT_EQ(head.rfind("GET /Comment.php?EMail=me%40x%2Eorg&Message=50%25%20off%3A%20a%2Bb&Version=Beta%202"
+                         "&Title=Comment HTTP/1.1\r\n",
+                         0),
+              0u)
+        << head;
+    EXPECT_NE(head.find("\r\nUser-Agent: Corvane Message Sender\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nReferer: 1.0 Beta 2\r\n"), std::string::npos) << head;
+}
+
+TEST_F(MessageSender, AMessageOfExactlyTheLimitIsSent) {
+    LoopbackHttpServer server;
+    open(server.port());
+    typeInto(CMessageSenderDlg::kAddressField, "me@.");
+    setWindowText(control(CMessageSenderDlg::kMessageField), std::string(1024, 'm'));
+    clickSend();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(dialogOpen());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].find("&Message=" + std::string(1024, 'm') + "&Version="), std::string::npos);
+}
+
+TEST_F(MessageSender, AnUnreachableHostEndsTheDialogSilently) {
+    open(test::unusedLoopbackPort());
+    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+    typeInto(CMessageSenderDlg::kMessageField, "Hi");
+    clickSend();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(dialog_->result(), IDOK);
+}
+
+TEST_F(MessageSender, AHostThatNeverAnswersCannotHoldTheDialog) {
+    LoopbackHttpServer server("", LoopbackHttpServer::Mode::Silent);
+    open(server.port());
+    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+    typeInto(CMessageSenderDlg::kMessageField, "Hi");
+    // The server keeps the line open until it is destroyed: only the send's
+    // own timeout lets this click come back.
+    clickSend();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(MessageSender, ReturnInTheMessageStartsALineAndInTheAddressSends) {
+    LoopbackHttpServer server;
+    open(server.port());
+    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+    typeInto(CMessageSenderDlg::kMessageField, "one");
+    gui_input::typeKey(dialog_->hwnd(), Qt::Key_Return);
+    gui_input::typeText(dialog_->hwnd(), "two");
+    pump();
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_TRUE(server.requests().empty());
+    setFocus(control(CMessageSenderDlg::kAddressField));
+    gui_input::typeKey(dialog_->hwnd(), Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(dialogOpen());
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string head = server.requests()[0];
+    const bool twoLines = head.find("&Message=one%0D%0Atwo&") != std::string::npos ||
+                          head.find("&Message=one%0Atwo&") != std::string::npos;
+    EXPECT_TRUE(twoLines) << head;
+}
+
+TEST_F(MessageSender, CancelSendsNothing) {
+    LoopbackHttpServer server;
+    open(server.port());
+    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+    gui_input::Mouse mouse(dialog_->hwnd());
+    mouse.move(centreOf(control(IDCANCEL)));
+    mouse.click(centreOf(control(IDCANCEL)));
+    pump();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(dialog_->result(), IDCANCEL);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace corvane::options_test
