@@ -8,6 +8,7 @@
 
 #include "app/dialogs/control_messages.h"
 #include "app/dialogs/dialog_messages.h"
+#include "app/dialogs/message_sender_dlg.h"
 #include "app/dialogs/options_dlg.h"
 #include "app/dialogs/remote_prop_dlg.h"
 #include "app/help_menu.h"
@@ -28,6 +29,7 @@
 #include "platform/reply_hold.h"
 #include "platform/shell_execute.h"
 #include "platform/timer.h"
+#include "update/update_host.h"
 
 namespace corvane {
 
@@ -631,8 +633,11 @@ std::vector<Window*> CServerDlg::openDialogs() const {
 void CServerDlg::onHelp() {
     const std::string host = vendorHost(programGroup_);
     const uint32_t command = trackHelpMenu(hwnd(), getCursorPos(), host);
-    // "Send a question/comment/bug report" runs the message sender, which
-    // comes with the feedback form.
+    if (command == HelpCommand::SendMessage) {
+        const HostAndPort feedback = updateHost(programGroup_);
+        CMessageSenderDlg(MessageSenderSetup{hwnd(), &graphics_, &skins_, feedback.host, feedback.port}).Run();
+        return;
+    }
     const std::string target = helpTarget(command, programFolder_, host);
     if (target.empty()) return;
     std::string error;

@@ -14,12 +14,15 @@
 
 #include <unistd.h>
 
+#include "app/dialogs/message_sender_dlg.h"
 #include "app/dialogs/options_dlg.h"
 #include "app/dialogs/remote_prop_dlg.h"
+#include "app/skin/skin_messages.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "server/sha1_hex.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace corvane::app_test {
 namespace {
@@ -117,6 +120,43 @@ TEST_F(Dialogs, TheOptionsButtonRunsTheOptionsDialogListedAsOpenWithTheWindowsIc
     EXPECT_TRUE(driven);
     EXPECT_TRUE(window().openDialogs().empty());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(isWindow(hwnd()));
+}
+
+// The Help menu's "Send a question/comment/bug report" runs the message
+// sender modally, and what it sends goes to the "Update host" setting: here
+// a server of the test's own, named with its port.
+TEST_F(Dialogs, TheHelpMenusSendEntryRunsTheMessageSenderWhichSendsToTheUpdateHost) {
+    test::LoopbackHttpServer feedbackHost;
+    const std::string hostLine = "\t\t<Preference ID=\"Update host\" Type=\"2\">127.0.0.1:" +
+                                 std::to_string(feedbackHost.port()) + "</Preference>\r\n";
+    start({Plugin::VetchDraw}, settingsText(kSingleUser + hostLine, singleUserRecord()));
+    answerMenus("Send a question/comment/bug report");
+    bool driven = false;
+    whenOpened([&](Window* opened) {
+        driven = true;
+        auto* sender = dynamic_cast<CMessageSenderDlg*>(opened);
+        ASSERT_NE(sender, nullptr) << "the entry opened something else";
+        EXPECT_EQ(getWindowText(sender->hwnd()), CMessageSenderDlg::kTitle);
+        ASSERT_NE(getDlgItem(sender->hwnd(), kTitleBarId), 0u) << "the skin's title bar";
+        const Hwnd address = getDlgItem(sender->hwnd(), CMessageSenderDlg::kAddressField);
+        setFocus(address);
+        gui_input::typeText(sender->hwnd(), "me@x.org");
+        setWindowText(getDlgItem(sender->hwnd(), CMessageSenderDlg::kMessageField), "50% off: a+b");
+        pump();
+        clickIn(sender, getDlgItem(sender->hwnd(), IDOK));
+    });
+    mouse().click(centreOf(control(Command::Help)));
+    ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(feedbackHost.waitForRequests(1, 5000));
+    EXPECT_EQ(feedbackHost.requests()[0].rfind(
+                  "GET /Comment.php?EMail=me%40x%2Eorg&Message=50%25%20off%3A%20a%2Bb&Version=Beta%202"
+                  "&Title=Bug%20Report HTTP/1.1\r\n",
+                  0),
+              0u)
+        << feedbackHost.requests()[0];
     EXPECT_TRUE(isWindow(hwnd()));
 }
 
