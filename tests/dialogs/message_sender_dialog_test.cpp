@@ -108,6 +108,40 @@ TEST_F(MessageSender, IsSkinnedWithItsControlsWhereLayoutEightPutsThem) {
     EXPECT_EQ(sendMessage(list, CB_GETCURSEL, 0, 0), 0);
 }
 
+// The last paint of the button with this caption.
+const skin_test::ButtonCall* lastButton(const std::string& caption) {
+    const auto& buttons = skin_test::drawRecord().buttons;
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        if (it->caption == caption) return &*it;
+    }
+    return nullptr;
+}
+
+TEST_F(MessageSender, SendIsGreenAndCancelRedAndEachHotUnderTheMouse) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    struct Expected {
+        const char* caption;
+        uint32_t light;
+        uint32_t hot;
+        int id;
+    };
+    for (const Expected& expected :
+         {Expected{"&Send", 0xCCFFCC, 0x33FF33, IDOK}, Expected{"&Cancel", 0xCCCCFF, 0x3333FF, IDCANCEL}}) {
+        updateWindow(control(expected.id));
+        const skin_test::ButtonCall* call = lastButton(expected.caption);
+        ASSERT_NE(call, nullptr) << expected.caption;
+        EXPECT_EQ(call->style, CV_BUTTON_TEXT);
+        EXPECT_EQ(call->colours, (std::vector<uint32_t>{expected.light})) << expected.caption;
+        gui_input::Mouse(dialog.hwnd()).move(centreOf(control(expected.id)));
+        pump();
+        updateWindow(control(expected.id));
+        call = lastButton(expected.caption);
+        EXPECT_EQ(call->colours, (std::vector<uint32_t>{expected.light, expected.hot})) << expected.caption;
+        gui_input::Mouse(dialog.hwnd()).move(POINT{1, 1});
+        pump();
+    }
+}
+
 TEST_F(MessageSender, JoinsTheOpenDialogListWhileOpen) {
     CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
     const auto self = reinterpret_cast<WPARAM>(static_cast<Window*>(&dialog));
