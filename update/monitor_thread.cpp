@@ -14,6 +14,12 @@ namespace {
 // which the thread now owns.
 constexpr platform::UINT WM_MONITOR_UPDATE_HOST = platform::WM_APP + 0x200;
 
+// The host a WM_MONITOR_UPDATE_HOST carries; null for any other message.
+std::unique_ptr<UpdateHost> takeUpdateHost(const platform::Msg& message) {
+    if (message.hwnd != 0 || message.message != WM_MONITOR_UPDATE_HOST) return nullptr;
+    return std::unique_ptr<UpdateHost>(reinterpret_cast<UpdateHost*>(message.lParam));
+}
+
 class Monitor {
 public:
     explicit Monitor(platform::Hwnd mainWindow) : mainWindow_(mainWindow), host_(parseUpdateHost(kDefaultUpdateHost)) {}
@@ -35,9 +41,8 @@ public:
             } else if (message.message == platform::WM_TIMER && message.hwnd == hidden_ &&
                        message.wParam == kMonitorTimerId) {
                 tick();
-            } else if (message.hwnd == 0 && message.message == WM_MONITOR_UPDATE_HOST) {
-                std::unique_ptr<UpdateHost> host(reinterpret_cast<UpdateHost*>(message.lParam));
-                if (host) host_ = *host;
+            } else if (std::unique_ptr<UpdateHost> host = takeUpdateHost(message)) {
+                host_ = *host;
             } else {
                 platform::dispatchMessage(message);
             }
@@ -47,6 +52,8 @@ public:
         }
         platform::killTimer(hidden_, kMonitorTimerId);
         if (platform::isWindow(hidden_)) platform::destroyWindow(hidden_);
+        // A host told too late is still the thread's to free.
+        for (platform::Msg left; platform::peekMessage(left);) takeUpdateHost(left);
         return 0;
     }
 
