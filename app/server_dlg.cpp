@@ -147,6 +147,8 @@ bool CServerDlg::OnInitDialog() {
         // 7. The program's own group and each plug-in's.
         applyLoadedGroups(loaded->Groups);
     }
+    // The monitor thread's checks go to the update host the settings name.
+    monitor_->setUpdateHost(updateHost(programGroup_));
     // 8. The autostart entry decides "Autorun".
     mirrorAutostart();
     // 9, 10. Options and menus in their order.
@@ -331,7 +333,9 @@ LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         openSystemMenu(wParam);
         return 0;
     case WM_HIDE_MINIMIZED: return 0;  // its work is done in PreTranslateMessage
-    case WM_NEWER_VERSION: return 0;   // the offer of a newer version comes with the self-update
+    case WM_NEWER_VERSION:
+        onNewerVersion(takeVersionRecord(wParam));
+        return 0;
     case WM_CONN_DATA:
         onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
         sendDueAnswers();
@@ -577,6 +581,19 @@ void CServerDlg::onAddressReport(WPARAM address) {
     if (!bar->SetTitle(title)) return;
     setWindowText(hwnd(), title);
     tray_.setTip(notificationTip(text, portText_));
+}
+
+void CServerDlg::onNewerVersion(std::unique_ptr<VersionRecord> newer) {
+    if (newer == nullptr || newer->versionText.empty()) return;
+    // Headless nobody can answer the offer, and nothing is downloaded unasked.
+    if (!messageBoxesAnswered()) {
+        std::cerr << "Corvane: a new version is available: " << newer->versionText << " (" << newer->changes << ")\n";
+        return;
+    }
+    const std::string text = newer->changes + "\r\n" + newer->versionText +
+                             "\r\n\r\nWould you like to auto-update now? Corvane will close, and re-open.";
+    // A Yes is to start the self-update's download, which this program does not have yet.
+    messageBox(hwnd(), text, "There is a new version of Corvane available!", MB_YESNO);
 }
 
 void CServerDlg::onTrayNotify(WPARAM id, LPARAM mouseMessage) {

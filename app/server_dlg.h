@@ -148,6 +148,8 @@ private:
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
     void onAddressReport(platform::WPARAM address);
+    // Offers the newer version the monitor thread found.
+    void onNewerVersion(std::unique_ptr<VersionRecord> newer);
     void onTrayNotify(platform::WPARAM id, platform::LPARAM mouseMessage);
     void onTrayMenu();
     void bringNewestToFront();

@@ -6,9 +6,11 @@
 #include <iterator>
 
 #include "app/skin/program_icon.h"
+#include "app/status_texts.h"
 #include "app/skin/skin_messages.h"
 #include "app/tray_icon.h"
 #include "tests/app/main_window_fixture.h"
+#include "update/usable_address.h"
 
 namespace corvane::app_test {
 namespace {
@@ -54,12 +56,15 @@ TEST_F(StartUp, TheRunningWindowHasItsIconsTitleButtonsAndNotificationIcon) {
     EXPECT_EQ(static_cast<Hicon>(sendMessage(hwnd(), WM_GETICON, ICON_SMALL, 0)), programIcon());
     EXPECT_EQ(static_cast<Hicon>(sendMessage(hwnd(), WM_GETICON, ICON_BIG, 0)), programIcon());
     EXPECT_EQ(static_cast<Hicon>(sendMessage(hwnd(), WM_QUERYDRAGICON, 0, 0)), programIcon());
-    EXPECT_EQ(getWindowText(hwnd()), "Corvane");
-    EXPECT_EQ(getWindowText(control(kTitleBarId)), "Corvane");
+    // The monitor thread's first report names the PC's address in the title and the tip.
+    const std::string address = addressText(currentUsableAddress(), "");
+    EXPECT_TRUE(pumpUntil([&] { return getWindowText(hwnd()) == mainWindowTitle(address); }, 3000))
+        << getWindowText(hwnd());
+    EXPECT_EQ(getWindowText(control(kTitleBarId)), mainWindowTitle(address));
 
     const auto icon = notifyIconOf(hwnd(), TrayIcon::kId);
     ASSERT_TRUE(icon.has_value()) << "no icon in the notification area";
-    EXPECT_EQ(icon->tip, "Corvane");
+    EXPECT_EQ(icon->tip, notificationTip(address, ""));
     EXPECT_EQ(icon->callbackMessage, WM_TRAY_NOTIFY);
     EXPECT_EQ(icon->icon, programIcon());
 

@@ -232,8 +232,10 @@ TEST_F(ToolTips, EveryButtonExplainsItself) {
                        "\t<Group ID=\"Alpha\" SecurityRequired=\"50\">\r\n\t</Group>\r\n"
                        "\t<Group ID=\"Bravo\" SecurityRequired=\"-2\" Active=\"false\">\r\n\t</Group>\r\n"));
     ASSERT_EQ(window().menus().size(), 3u);
+    // The title bar's tip is the title, here the one of a PC without a usable address.
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, 0, 0);
     const std::vector<std::pair<int, std::string>> expected = {
-        {kTitleBarId, "Corvane"},
+        {kTitleBarId, "Corvane - No usable IP address detected"},
         {101, "Click here to change program preferences"},
         {104, "Click here for a list of ways to get Help with Corvane"},
         {2005, "Click here to enable the server (enabled allows for remote access)"},

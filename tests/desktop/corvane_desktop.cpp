@@ -74,7 +74,10 @@ std::vector<WindowInfo> CorvaneOnTheDesktop::mainWindows() const {
     std::vector<WindowInfo> windows;
     for (const WindowId id : desktop_.managedWindows()) {
         const auto window = desktop_.info(id);
-        if (!window || window->name != "Corvane" || !window->viewable()) continue;
+        // The title names the address phones reach once the monitor thread has reported it.
+        if (!window || !(window->name == "Corvane" || window->name.starts_with("Corvane - ")) || !window->viewable()) {
+            continue;
+        }
         if (desktop_.property(id, "_NET_WM_WINDOW_TYPE").find("_DIALOG") != std::string::npos) continue;
         windows.push_back(*window);
     }

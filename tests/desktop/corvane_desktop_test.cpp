@@ -253,7 +253,7 @@ TEST_F(CorvaneDesktopTest, TheCloseMessageFromAnotherProgramEndsItAndItsSettings
     const std::string saved = corvane_->process().readFile("Preferences.xml");
     EXPECT_EQ(saved.find("\"Gone\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("<Group ID=\"Playdeck\""), std::string::npos) << saved;
-    EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane$").empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane( - .*)?$").empty(); }));
 }
 
 TEST_F(CorvaneDesktopTest, AnotherRegisteredMessageLeavesItRunning) {

@@ -95,7 +95,7 @@ TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreSer
     display_.run({"xdotool", "windowfocus", "--sync", std::to_string(box), "key", "Return"});
     EXPECT_TRUE(desktop_test::waitUntil([&] { return visibleBoxes(display_).empty(); }, kWaitMs))
         << "the box did not close on Return";
-    EXPECT_EQ(display_.searchByName("^Corvane$", true).size(), 1u) << "the main window went with the box";
+    EXPECT_EQ(display_.searchByName("^Corvane( - .*)?$", true).size(), 1u) << "the main window went with the box";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
@@ -106,7 +106,7 @@ TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_TRUE(aliceLogsIn(server));
     EXPECT_EQ(boxWithin(display_, 1500), 0u);
-    EXPECT_EQ(display_.searchByName("^Corvane$", true).size(), 1u) << "only the main window is shown";
+    EXPECT_EQ(display_.searchByName("^Corvane( - .*)?$", true).size(), 1u) << "only the main window is shown";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 

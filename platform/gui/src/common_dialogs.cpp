@@ -132,6 +132,8 @@ int messageBox(Hwnd owner, const std::string& text, const std::string& caption, 
     return showQtMessageBox(owner, text, caption, type);
 }
 
+bool messageBoxesAnswered() { return static_cast<bool>(messageBoxHook()) || onScreen(); }
+
 void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
 
 std::string qtFileFilter(const std::string& filter) {

@@ -41,6 +41,10 @@ void setMessageBoxHook(MessageBoxHook hook);
 // cannot be closed without an answer.
 int messageBox(Hwnd owner, const std::string& text, const std::string& caption, UINT type);
 
+// Whether a message box gets an answer: on a screen someone can see, or
+// from the answering hook. Headless a box that asks would wait for nobody.
+bool messageBoxesAnswered();
+
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
