@@ -10,14 +10,14 @@
 #include "app/status_texts.h"
 #include "platform/common_dialogs.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/update/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "update/monitor_thread.h"
 #include "update/usable_address.h"
 
 namespace corvane::app_test {
 namespace {
 
-using testing::LoopbackHttpServer;
+using corvane::test::LoopbackHttpServer;
 
 std::string updateHostSetting(const std::string& value) {
     return "\t\t<Preference ID=\"Update host\" Type=\"2\">" + value + "</Preference>\r\n";
@@ -91,7 +91,7 @@ TEST_F(Monitor, HeadlessTheOfferIsOneLineOnStandardError) {
 }
 
 TEST_F(Monitor, ClosingWhileTheUpdateHostNeverAnswersEndsWithinTheWait) {
-    LoopbackHttpServer host("", /*silent=*/true);
+    LoopbackHttpServer host("", LoopbackHttpServer::Mode::Silent);
     start({Plugin::VetchDraw}, settingsText(updateHostSetting(host.hostValue())));
     // Wait until the check is under way, stuck on the silent host.
     ASSERT_TRUE(pumpUntil([&] { return !host.requests().empty(); }, 10'000));

@@ -23,6 +23,13 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     uint16_t port() const { return port_; }
+    // The server as a host setting's text ("127.0.0.1:PORT").
+    std::string hostValue() const { return "127.0.0.1:" + std::to_string(port_); }
+    // A complete 200 answer carrying body.
+    static std::string okAnswer(const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+    }
     // The requests received so far, each up to and including its blank line.
     std::vector<std::string> requests() const;
     // Waits up to timeoutMs for count requests; true when they came.

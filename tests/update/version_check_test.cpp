@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "update/version_check.h"
 
 namespace corvane {
 namespace {
 
-using testing::LoopbackHttpServer;
+using corvane::test::LoopbackHttpServer;
 
 struct ValueCase {
     std::string text;
@@ -144,16 +144,11 @@ TEST(VersionCheck, GoesDirectlyWhateverProxyTheEnvironmentNames) {
 }
 
 TEST(VersionCheck, IsAbandonedWhenTheHostCannotBeReached) {
-    std::optional<uint16_t> freePort;
-    {
-        LoopbackHttpServer closed("");
-        freePort = closed.port();
-    }
-    EXPECT_FALSE(checkForNewerVersion(HostAndPort{"127.0.0.1", *freePort}).has_value());
+    EXPECT_FALSE(checkForNewerVersion(HostAndPort{"127.0.0.1", corvane::test::unusedLoopbackPort()}).has_value());
 }
 
 TEST(VersionCheck, GivesUpOnAHostThatNeverAnswersWellBeforeTheShutDownWait) {
-    LoopbackHttpServer server("", /*silent=*/true);
+    LoopbackHttpServer server("", LoopbackHttpServer::Mode::Silent);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(checkForNewerVersion(loopback(server)).has_value());
     const auto waited = std::chrono::steady_clock::now() - start;
