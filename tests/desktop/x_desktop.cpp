@@ -231,8 +231,19 @@ XDesktop::XDesktop(Options options) {
     if (options.trayPanel) needed.push_back("trayer");
     problem_ = missingPrograms(needed);
     if (!problem_.empty()) return;
-    if (!startServer()) return;
-    if (options.windowManager && !startWindowManager()) return;
+    // A display number freed by another test's server a moment ago can still
+    // be in the middle of its teardown when ours takes it: a server that does
+    // not answer a client is replaced by a fresh one rather than failing the test.
+    for (int attempt = 1;; ++attempt) {
+        problem_.clear();
+        if (!startServer()) return;
+        if (serverAnswers() && (!options.windowManager || startWindowManager())) break;
+        if (problem_.empty()) problem_ = "Xvfb on " + display_ + " did not answer a client";
+        problem_ += "; Xvfb said: " + logEnd(folder_ + "/xvfb.log");
+        windowManager_.reset();
+        server_.reset();
+        if (attempt == kServerAttempts) return;
+    }
     if (options.trayPanel) startTrayPanel();
 }
 
@@ -298,6 +309,10 @@ bool XDesktop::startServer() {
     }
     display_ = ":" + number.substr(0, number.find('\n'));
     return true;
+}
+
+bool XDesktop::serverAnswers() const {
+    return server_ && server_->pid() > 0 && run({"xprop", "-root", "-notype", "_NET_SUPPORTED"}).exitCode == 0;
 }
 
 bool XDesktop::startWindowManager() {

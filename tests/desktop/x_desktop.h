@@ -20,6 +20,8 @@ namespace desktop_test {
 // window manager or the panel, and a window's change of state may take at most.
 inline constexpr int kToolWaitMs = 10'000;
 inline constexpr int kReadyWaitMs = 30'000;
+// Fresh X servers tried before a desktop gives up.
+inline constexpr int kServerAttempts = 3;
 inline constexpr int kStateWaitMs = 10'000;
 
 // Polls condition every periodMs until it holds; false when timeoutMs passed first.
@@ -169,6 +171,8 @@ public:
 
 private:
     bool startServer();
+    // Whether a client can connect to the server just started.
+    bool serverAnswers() const;
     bool startWindowManager();
     // Waits until ready() holds for a part the desktop started (its log is
     // program.log); false with problem() set when it did not in time or ended.
