@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_plugin_abi.h"
+#include "server/connection_kind.h"
 #include "server/held_answers.h"
 #include "server/login_throttle.h"
 #include "menu/menu_tree.h"
@@ -17,11 +18,6 @@
 #include "settings/user_record.h"
 
 namespace corvane {
-
-// Kinds of user data the program puts on a connection.
-namespace ConnectionKind {
-enum : int32_t { PhoneRequest = 1, UpdateDownload = 2 };
-}
 
 // The user data of an incoming connection: the request text received so far.
 struct RequestState {
