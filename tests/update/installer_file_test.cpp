@@ -67,13 +67,10 @@ TEST_F(InstallerFile, ATemporaryFolderThatIsNoneFallsBackAndOneThatCannotBeWritt
     setenv("TMPDIR", (folder_ + "//").c_str(), 1);
     EXPECT_EQ(temporaryFolder(), folder_);
 
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    const std::string locked = folder_ + "/locked";
-    fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    setenv("TMPDIR", locked.c_str(), 1);
+    // A folder nobody may create files in, root included.
+    setenv("TMPDIR", "/proc", 1);
+    ASSERT_EQ(temporaryFolder(), "/proc");
     EXPECT_FALSE(storeInstaller("x", true));
-    fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
