@@ -63,7 +63,6 @@ std::string withHeader(const char* header, std::string body) {
     return body;
 }
 
-
 class Dispatcher {
 public:
     Dispatcher(const ServerContext& context, ParsedRequest& request, const ConnectionRecord& connection)
@@ -100,8 +99,8 @@ public:
     }
 
 private:
-    // The log is made only for an event: most requests write none.
-    // A log file named without a folder lies beside the program, like every other file of it.
+    // Made for an event only, which most requests have none of. A log file
+    // named without a folder lies beside the program, like every other file of it.
     AccessLog accessLog() const {
         const PreferenceGroup& group = *context_.ProgramGroup;
         if (!group.boolValue("Log enable")) return AccessLog(AccessLogSettings{});

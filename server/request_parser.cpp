@@ -167,26 +167,26 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     if (firstBlank == std::string_view::npos) return false;
     request.Method = std::string(line.substr(0, firstBlank));
 
+    std::string_view path;
     const std::size_t quote = line.find('"');
     if (quote != std::string_view::npos) {
         const std::size_t closing = line.find('"', quote + 1);
         if (closing == std::string_view::npos) return false;
-        request.Path = std::string(line.substr(quote + 1, closing - quote - 1));
+        path = line.substr(quote + 1, closing - quote - 1);
     } else {
         const std::size_t lastBlank = line.rfind(' ');
-        if (lastBlank > firstBlank) request.Path = std::string(line.substr(firstBlank + 1, lastBlank - firstBlank - 1));
+        if (lastBlank > firstBlank) path = line.substr(firstBlank + 1, lastBlank - firstBlank - 1);
         request.ProtocolVersion = std::string(line.substr(lastBlank + 1));
     }
 
     if (equalsIgnoringCase(request.Method, "get")) {
-        const std::size_t question = request.Path.find('?');
-        if (question != std::string::npos) {
-            // The query is read from the line, where it lies as it was in the path.
-            const std::size_t pathStart = quote != std::string_view::npos ? quote + 1 : firstBlank + 1;
-            takeQuery(request, line.substr(pathStart + question + 1, request.Path.size() - question - 1));
-            request.Path.erase(question);
+        const std::size_t question = path.find('?');
+        if (question != std::string_view::npos) {
+            takeQuery(request, path.substr(question + 1));
+            path = path.substr(0, question);
         }
     }
+    request.Path = std::string(path);
     return true;
 }
 
