@@ -22,7 +22,10 @@ namespace corvane {
 // The user data of an incoming connection: the request text received so far.
 struct RequestState {
     int32_t Kind = ConnectionKind::PhoneRequest;  // first, so every kind can be told apart
-    std::string Text;
+    std::string Text;  // only while the request arrives in pieces
+    // Set once the request was complete: the connection gets one answer,
+    // whatever else the phone sends on it.
+    bool Answered = false;
     // Set while the answer to this connection is kept back; the release
     // function then drops that answer, so nothing touches the freed record.
     HeldAnswers* KeptBy = nullptr;
