@@ -6,18 +6,21 @@
 
 namespace corvane {
 
-namespace {
-
 // Phone texts and submenus are not consulted here: a menu whose only usable
 // options have empty submenus is still listed.
-bool isListed(const MenuPlugin& menu, int32_t userLevel) {
+bool isListedOnMainMenu(const MenuPlugin& menu, const ParsedRequest& request) {
+    if (request.User == nullptr) return false;
+    const int32_t userLevel = request.User->Security;
     if (!menuIsOpen(menu, userLevel)) return false;
     return std::any_of(menu.Options.begin(), menu.Options.end(), [userLevel](const auto& option) {
         return option->Active && mayUse(option->SecurityRequired, userLevel);
     });
 }
 
-}  // namespace
+std::string_view logOutName(const ParsedRequest& request, bool singleUserMode) {
+    if (singleUserMode || request.User == nullptr) return {};
+    return request.User->Name;
+}
 
 std::string mainMenuCard(const ParsedRequest& request, const MenuList& menus, bool singleUserMode) {
     std::string deck;
@@ -30,18 +33,16 @@ void appendMainMenuCard(std::string& deck, const ParsedRequest& request, const M
     deck += "<card id=\"Main\" title=\"Corvane\" newcontext=\"false\">\n<p align=\"center\">\n<b>Corvane</b>";
     deck += "</p><p align=\"center\"><img src=\"/Images/Logo.img\" alt=\"\"/>";
     deck += "</p><p><select name=\"operation\" title=\"\">\n";
-    if (request.User != nullptr) {
-        for (const auto& menu : menus) {
-            if (!isListed(*menu, request.User->Security)) continue;
-            deck += "<option value=\"";
-            appendEscapedWml(deck, menu->MenuName);
-            deck += "\">";
-            appendEscapedWml(deck, menu->MenuName);
-            deck += "</option>\n";
-        }
+    for (const auto& menu : menus) {
+        if (!isListedOnMainMenu(*menu, request)) continue;
+        deck += "<option value=\"";
+        appendEscapedWml(deck, menu->MenuName);
+        deck += "\">";
+        appendEscapedWml(deck, menu->MenuName);
+        deck += "</option>\n";
     }
     deck += "<option value=\"Logout\">Log out ";
-    if (!singleUserMode && request.User != nullptr) appendEscapedWml(deck, request.User->Name);
+    appendEscapedWml(deck, logOutName(request, singleUserMode));
     deck += "</option>";
     deck += "</select><do type=\"accept\" label=\"Next\">\n";
     appendGo(deck, "/$(operation)/", request);

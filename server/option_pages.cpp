@@ -86,87 +86,94 @@ PageWindow windowOf(std::size_t count, int32_t maxItems, int32_t page) {
     return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
 }
 
+// The second look at a shown record, as the page is laid out: the plug-in is
+// asked for its text once more, and only the five kinds have a form on the
+// phone.
+void addEntry(std::vector<OptionPageEntry>& entries, const MenuPage& page, OptionRecord& record) {
+    if (!record.Active) return;
+    if (!isValidPhoneKind(record.PhoneKind)) return;
+    const char* text = phoneTextOf(page, &record);
+    if (text == nullptr) return;
+
+    if (record.PhoneKind == PhoneKind::List) {
+        const std::string listId = textOf(record.ID);
+        for (OptionRecord* const* item = listItemsOf(text); *item != nullptr; ++item) {
+            const std::string name = textOf((*item)->Name);
+            entries.push_back({PhoneKind::List, "[" + listId + "]" + name, name, {}});
+        }
+        return;
+    }
+    OptionPageEntry entry{record.PhoneKind, phoneValue(record), text, {}};
+    if (record.PhoneKind == PhoneKind::Input) entry.LastText = textOf(record.LastText);
+    entries.push_back(std::move(entry));
+}
+
 class OptionPageWriter {
 public:
-    OptionPageWriter(MenuPage& page, const ParsedRequest& request)
-        : page_(page),
+    OptionPageWriter(const OptionPageContent& content, const ParsedRequest& request)
+        : content_(content),
           request_(request),
-          cardId_(escapeWml(withoutSpaces(page.Title))),
-          path_(escapeWml(spacesEscaped(page.Path))),
-          backPath_(escapeWml(spacesEscaped(page.BackPath))) {}
+          cardId_(escapeWml(withoutSpaces(content.Title))),
+          path_(escapeWml(spacesEscaped(content.Path))),
+          backPath_(escapeWml(spacesEscaped(content.BackPath))) {}
 
-    std::string write(const std::vector<OptionRecord*>& visible, int32_t maxItems, int32_t pageNumber) {
-        const PageWindow window = windowOf(visible.size(), maxItems, pageNumber);
+    std::string write() {
         deck_ = wmlPrologue();
         writeHeading();
         deck_ += "<p><select name=\"operation\" title=\"\">\n";
-        for (std::size_t i = window.First; i < window.Last; ++i) writeOption(*visible[i]);
+        for (const OptionPageEntry& entry : content_.Entries) writeOption(entry);
         deck_ += "</select>\n";
-        writeKeys(maxItems, pageNumber, window.Last != visible.size());
+        writeKeys();
         deck_ += "</p>\n</card>";
-        if (needsInputCard_) writeInputCard();
-        if (needsConfirmationCard_) writeConfirmationCard();
+        if (content_.hasEntryOf(PhoneKind::Input)) writeInputCard();
+        if (content_.hasEntryOf(PhoneKind::Confirm)) writeConfirmationCard();
         deck_ += "</wml>";
         return std::move(deck_);
     }
 
 private:
     void writeHeading() {
-        const char* menuText = page_.Owner != nullptr ? page_.Owner->menuText(&page_.Definition) : nullptr;
-        const std::string heading = (menuText != nullptr && menuText[0] != '\0') ? menuText : page_.Title;
         deck_ += "<card id=\"" + cardId_ + "\" newcontext=\"true\" title=\"" + cardId_ + "\"><p align=\"center\">\n";
-        deck_ += "<b>" + escapeWml(heading) + "</b></p>";
+        deck_ += "<b>" + escapeWml(content_.Heading) + "</b></p>";
     }
 
-    void writeOption(OptionRecord& record) {
-        if (!record.Active) return;
-        // Only the five kinds have a form on the phone; anything else would
-        // leave a half-written option element.
-        if (!isValidPhoneKind(record.PhoneKind)) return;
-        const char* text = phoneTextOf(page_, &record);
-        if (text == nullptr) return;
-
-        if (record.PhoneKind == PhoneKind::List) {
-            for (OptionRecord* const* item = listItemsOf(text); *item != nullptr; ++item) {
-                const std::string name = escapeWml(textOf((*item)->Name));
-                deck_ += "\n<option value=\"[" + escapeWml(textOf(record.ID)) + "]" + name + "\">" + name +
-                         "</option>";
-            }
+    void writeOption(const OptionPageEntry& entry) {
+        if (entry.Kind == PhoneKind::List) {
+            const std::string name = escapeWml(entry.Text);
+            deck_ += "\n<option value=\"" + escapeWml(entry.Value) + "\">" + name + "</option>";
             return;
         }
 
-        deck_ += "<option value=\"" + escapeWml(phoneValue(record));
-        switch (record.PhoneKind) {
+        deck_ += "<option value=\"" + escapeWml(entry.Value);
+        switch (entry.Kind) {
             case PhoneKind::Input:
                 deck_ += "\"><onevent type=\"onpick\"><go href=\"#InputText\"><setvar name=\"LastText\" value=\"";
-                deck_ += escapeWml(textOf(record.LastText));
+                deck_ += escapeWml(entry.LastText);
                 deck_ += "\"/></go></onevent>";
-                needsInputCard_ = true;
                 break;
             case PhoneKind::Submenu:
                 deck_ += "/\">";
                 break;
             case PhoneKind::Confirm:
                 deck_ += "\"><onevent type=\"onpick\"><go href=\"#Verify\"></go></onevent>";
-                needsConfirmationCard_ = true;
                 break;
             default:  // Plain
                 deck_ += "\">";
                 break;
         }
-        deck_ += escapeWml(text);
+        deck_ += escapeWml(entry.Text);
         deck_ += "</option>\n";
     }
 
-    void writeKeys(int32_t maxItems, int32_t pageNumber, bool moreFollow) {
+    void writeKeys() {
         deck_ += "<do type=\"accept\" label=\"Ok\">\n";
         appendGo(deck_, "/" + path_ + "/$(operation)", request_);
         deck_ += "</do>\n";
         deck_ += "<do type=\"cancel\" label=\"Back\">";
         appendGo(deck_, backPath_, request_);
         deck_ += "</do>";
-        if (pageNumber > 0 && maxItems > 0) writePageKey("-Page", int64_t{pageNumber} - 1);
-        if (pageNumber >= 0 && maxItems > 0 && moreFollow) writePageKey("+Page", int64_t{pageNumber} + 1);
+        if (content_.PreviousPage) writePageKey("-Page", *content_.PreviousPage);
+        if (content_.NextPage) writePageKey("+Page", *content_.NextPage);
     }
 
     void writePageKey(std::string_view label, int64_t targetPage) {
@@ -202,14 +209,12 @@ private:
         deck_ += "\n</do><do type=\"cancel\" label=\"No\">\n<go href=\"#" + cardId_ + "\"/></do>Are you sure?\n</p>\n</card>";
     }
 
-    MenuPage& page_;
+    const OptionPageContent& content_;
     const ParsedRequest& request_;
     const std::string cardId_;
     const std::string path_;      // spaces as %20, then escaped for the deck
     const std::string backPath_;  // likewise
     std::string deck_;
-    bool needsInputCard_ = false;
-    bool needsConfirmationCard_ = false;
 };
 
 // The submenu definition part of a page with the defaults of a fresh record.
@@ -223,7 +228,11 @@ SubmenuDefinition defaultDefinition() {
     return definition;
 }
 
-std::string accessDeniedDeck() { return wmlPrologue() + std::string(kAccessDenied); }
+OptionPageContent deniedContent() {
+    OptionPageContent content;
+    content.Denied = true;
+    return content;
+}
 
 std::string withoutTrailingSlash(std::string path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
@@ -232,19 +241,45 @@ std::string withoutTrailingSlash(std::string path) {
 
 }  // namespace
 
-std::string renderOptionPage(MenuPage& page, const OptionList& entries, const ParsedRequest& request,
-                             int32_t maxItems) {
+bool OptionPageContent::hasEntryOf(int32_t kind) const {
+    return std::any_of(Entries.begin(), Entries.end(), [kind](const OptionPageEntry& entry) { return entry.Kind == kind; });
+}
+
+OptionPageContent optionPageContent(MenuPage& page, const OptionList& entries, const ParsedRequest& request,
+                                    int32_t maxItems) {
     // No user means no level to test against: such a request sees nothing.
     const bool mayView = request.User != nullptr && page.Definition.Active &&
                          mayUse(page.Definition.SecurityRequired, request.User->Security);
-    if (!mayView) return accessDeniedDeck();
+    if (!mayView) return deniedContent();
 
     const int32_t pageNumber = std::max(atoi32(request.Page), 0);
     const std::vector<OptionRecord*> visible = visibleRecords(page, entries, request.User->Security);
-    return OptionPageWriter(page, request).write(visible, maxItems, pageNumber);
+    const PageWindow window = windowOf(visible.size(), maxItems, pageNumber);
+
+    OptionPageContent content;
+    content.Title = page.Title;
+    const char* menuText = page.Owner != nullptr ? page.Owner->menuText(&page.Definition) : nullptr;
+    content.Heading = (menuText != nullptr && menuText[0] != '\0') ? menuText : page.Title;
+    content.Path = page.Path;
+    content.BackPath = page.BackPath;
+    content.PageNumber = pageNumber;
+    for (std::size_t i = window.First; i < window.Last; ++i) addEntry(content.Entries, page, *visible[i]);
+    if (pageNumber > 0 && maxItems > 0) content.PreviousPage = int64_t{pageNumber} - 1;
+    if (maxItems > 0 && window.Last != visible.size()) content.NextPage = int64_t{pageNumber} + 1;
+    return content;
 }
 
-std::string menuTopPage(MenuPlugin& menu, const ParsedRequest& request, int32_t maxItems) {
+std::string optionPageDeck(const OptionPageContent& content, const ParsedRequest& request) {
+    if (content.Denied) return wmlPrologue() + std::string(kAccessDenied);
+    return OptionPageWriter(content, request).write();
+}
+
+std::string renderOptionPage(MenuPage& page, const OptionList& entries, const ParsedRequest& request,
+                             int32_t maxItems) {
+    return optionPageDeck(optionPageContent(page, entries, request, maxItems), request);
+}
+
+OptionPageContent menuTopPageContent(MenuPlugin& menu, const ParsedRequest& request, int32_t maxItems) {
     MenuPage page;
     page.Definition = defaultDefinition();
     page.Definition.Active = menu.Active ? 1 : 0;
@@ -253,20 +288,24 @@ std::string menuTopPage(MenuPlugin& menu, const ParsedRequest& request, int32_t 
     page.Path = menu.MenuName;
     page.BackPath = "/";
     page.Owner = &menu;
-    return renderOptionPage(page, menu.Options, request, maxItems);
+    return optionPageContent(page, menu.Options, request, maxItems);
 }
 
-std::string submenuPage(MenuPlugin& menu, const std::string& optionId, const ParsedRequest& request,
-                        int32_t maxItems) {
+std::string menuTopPage(MenuPlugin& menu, const ParsedRequest& request, int32_t maxItems) {
+    return optionPageDeck(menuTopPageContent(menu, request, maxItems), request);
+}
+
+std::optional<OptionPageContent> submenuPageContent(MenuPlugin& menu, const std::string& optionId,
+                                                    const ParsedRequest& request, int32_t maxItems) {
     OptionRecord* owner = nullptr;
     for (const auto& option : menu.Options) {
         if (option->SubmenuList != nullptr && textOf(option->ID) == optionId) owner = option.get();
     }
-    if (owner == nullptr) return {};
+    if (owner == nullptr) return std::nullopt;
     // A submenu belongs to its menu: a closed menu, or one above the user's
     // level, shows nothing of it. The owning option's own access is the
-    // page's, tested by the renderer.
-    if (request.User == nullptr || !menuIsOpen(menu, request.User->Security)) return accessDeniedDeck();
+    // page's, tested with the page's content.
+    if (request.User == nullptr || !menuIsOpen(menu, request.User->Security)) return deniedContent();
 
     MenuPage& page = *pageOf(*owner);
     page.Owner = &menu;
@@ -277,7 +316,13 @@ std::string submenuPage(MenuPlugin& menu, const std::string& optionId, const Par
     page.Path = (!path.empty() && path.front() == '/') ? path.substr(1) : path;
     const std::size_t cut = path.find_last_of("/\\");
     page.BackPath = (cut == std::string::npos ? path : path.substr(0, cut)) + "/";
-    return renderOptionPage(page, page.Entries, request, maxItems);
+    return optionPageContent(page, page.Entries, request, maxItems);
+}
+
+std::string submenuPage(MenuPlugin& menu, const std::string& optionId, const ParsedRequest& request,
+                        int32_t maxItems) {
+    const std::optional<OptionPageContent> content = submenuPageContent(menu, optionId, request, maxItems);
+    return content ? optionPageDeck(*content, request) : std::string();
 }
 
 }  // namespace corvane

@@ -70,21 +70,29 @@ void appendGo(std::string& deck, std::string_view href, const ParsedRequest& req
     }
 }
 
+std::vector<std::string_view> messageLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        const std::size_t end = (i > start && text[i - 1] == '\r') ? i - 1 : i;
+        lines.push_back(text.substr(start, end - start));
+        start = i + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::string messageCard(std::string_view text, std::string_view backUrl) {
     std::string deck = wmlPrologue();
     deck += "<card><p>";
     // Breaks are found in the raw text and the pieces between them escaped,
     // so the <br/> stays markup while the message itself cannot become any.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
-        const std::size_t end = (i > start && text[i - 1] == '\r') ? i - 1 : i;
-        appendEscapedWml(deck, text.substr(start, end - start));
+    for (const std::string_view line : messageLines(text)) {
+        appendEscapedWml(deck, line);
         deck += "<br/>";
-        start = i + 1;
     }
-    appendEscapedWml(deck, text.substr(start));
-    deck += "<br/><anchor title=\"Done\"><go href=\"";
+    deck += "<anchor title=\"Done\"><go href=\"";
     appendEscapedWml(deck, backUrl);
     deck += "\"/>Back</anchor></p></card></wml>";
     return deck;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/parsed_request.h"
 
@@ -32,6 +33,10 @@ void appendPostfield(std::string& deck, std::string_view name, std::string_view 
 // of it themselves. A phone recognised by its "Session" field (key source 1)
 // gets the field posted back, as the go element's last child.
 void appendGo(std::string& deck, std::string_view href, const ParsedRequest& request);
+
+// The lines of a message as every rendering shows them: the text split at
+// each line feed, a carriage return before it dropped.
+std::vector<std::string_view> messageLines(std::string_view text);
 
 // A complete deck showing text, each line break (CR LF or LF) as <br/>, with
 // a "Back" link to backUrl.
