@@ -18,9 +18,6 @@ constexpr std::string_view kNoCacheBlock =
     "Cache-Control: no-store, private, no-cache, must-revalidate\r\n"
     "Pragma: no-cache\r\n";
 
-// About 231 days: a phone keeps its session across restarts of its browser.
-constexpr std::string_view kCookieLifetime = "20000000";
-
 struct ContentTypeInfo {
     std::string_view Text;
     bool NoCache;

@@ -23,6 +23,10 @@ enum : int32_t {
 };
 }
 
+// How long, in seconds, a phone keeps its session cookie: about 231 days,
+// across restarts of its browser.
+inline constexpr std::string_view kCookieLifetime = "20000000";
+
 // "HTTP/1.0 200 OK" (or 404 with the NotFound flag), the content type, the
 // length, the "ID10" session cookie when cookieValue is not empty, the
 // no-cache block for WML and unknown codes, and the blank line.

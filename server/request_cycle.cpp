@@ -7,6 +7,8 @@
 #include "platform/find_window.h"
 #include "platform/reply_hold.h"
 #include "server/access_log.h"
+#include "server/browser_session.h"
+#include "server/html_pages.h"
 #include "server/http_answer.h"
 #include "server/image_server.h"
 #include "server/login_deck.h"
@@ -52,6 +54,22 @@ SplitPath splitPath(const std::string& rawPath) {
 
 bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
+// Whether the connection came in on the secure listener, where browsers are served.
+bool isSecure(const ServerContext& context, const ConnectionRecord& connection) {
+    return context.SecurePort != 0 && connection.port == context.SecurePort;
+}
+
+// The page a path lies on: everything up to its last "/".
+std::string folderOf(const std::string& rawPath) {
+    const std::string path = urlDecode(rawPath);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("/") : path.substr(0, slash + 1);
+}
+
+// What a browser gets for a plug-in's document without a header of its own,
+// which is a WML deck by the plug-in's contract.
+constexpr const char* kWmlDocumentText = "This option answers with a page for WAP phones, which a browser cannot show.";
+
 // Room for an answer's header and a deck of a few menus, so that the main
 // menu is built in one buffer that is sent as it stands.
 constexpr std::size_t kAnswerRoom = 2048;
@@ -69,7 +87,9 @@ public:
         : context_(context),
           request_(request),
           connection_(connection),
-          users_{context.Users, context.SingleUser, singleUserMode()} {}
+          users_{context.Users, context.SingleUser, singleUserMode()},
+          secure_(isSecure(context, connection)),
+          browserKey_(secure_ ? request.SessionKey : std::string()) {}
 
     std::string answer() {
         // Refused before recognition digests the agent with the key.
@@ -78,7 +98,8 @@ public:
         // message, one request waits on them no longer than one bounded wait.
         const platform::RemoteCallScope otherProcesses;
         recognise(request_, users_);
-        if (!acceptsWml(request_)) return noWmlPage();
+        // A browser on the secure listener needs no WML: it gets HTML.
+        if (!secure_ && !acceptsWml(request_)) return noWmlPage();
         return request_.User == nullptr ? forVisitor() : forUser();
     }
 
@@ -116,8 +137,11 @@ private:
         const SplitPath path = splitPath(request_.Path);
         if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
         if (path.First == "Login") {
+            // A browser's login counts only from this server's own login form.
+            if (secure_ && !takeBrowserForm()) return loginAnswer(html::LoginNotice::FormExpired);
             const std::optional<std::string> account = loginAccount(request_, users_);
-            if (account && refusedForNow(*account)) return loginAnswer();
+            if (account && refusedForNow(*account)) return loginAnswer(html::LoginNotice::NotAccepted);
+            if (secure_) startBrowserSession();
             bool wrongPassword = false;
             loginAttempt(request_, users_, [this, &wrongPassword] {
                 wrongPassword = true;
@@ -126,10 +150,46 @@ private:
             if (account) countAttempt(*account, wrongPassword);
             if (request_.User != nullptr) {
                 logEvent(LogEvent::GoodPassword);
+                if (secure_) {
+                    const bool remembered = request_.KeySource == KeySource::Cookie;
+                    cookieLines_ = sessionCookieLine(request_.SessionKey, remembered ? CookieLifetime::Remembered
+                                                                                     : CookieLifetime::BrowserSession);
+                }
                 return forUser();
             }
+            return loginAnswer(html::LoginNotice::NotAccepted);
         }
         return loginAnswer();
+    }
+
+    // A browser that logs in gets a fresh session key, never the one it came
+    // with, so that a key planted in it beforehand is worth nothing. The
+    // login keeps it as a remembered cookie for a user who logs in
+    // automatically, and draws another for one who does not.
+    void startBrowserSession() {
+        request_.SessionKey = newSessionId();
+        request_.SessionValue.clear();
+        request_.KeySource = KeySource::Cookie;
+    }
+
+    // Whether the request is a form of this browser session's own pages:
+    // POSTed, with the token of the browser's session key as its last token
+    // field. Token fields are taken out of the fields either way, so that no
+    // plug-in sees them.
+    bool takeBrowserForm() {
+        std::optional<std::string> token;
+        for (const FormField& field : request_.Fields) {
+            if (field.Name == kFormTokenField) token = field.Value;
+        }
+        std::erase_if(request_.Fields, [](const FormField& field) { return field.Name == kFormTokenField; });
+        return request_.Method == "POST" && token && formTokenMatches(browserKey_, *token);
+    }
+
+    // The token of this browser's forms.
+    std::string browserToken() const { return formToken(browserKey_); }
+
+    std::string refusal(const std::string& backUrl) const {
+        return html::answer(html::Status::Forbidden, html::refusalPage(backUrl));
     }
 
     LoginThrottle::Key throttleKey(const std::string& account) const {
@@ -157,7 +217,8 @@ private:
         }
     }
 
-    std::string loginAnswer() {
+    std::string loginAnswer(html::LoginNotice notice = html::LoginNotice::None) {
+        if (secure_) return browserLoginAnswer(notice);
         // A gateway that sends the subscriber number recognises the phone by
         // it; only other phones need a session id of their own.
         const bool hasSubscriberNumber = (request_.Presence & Presence::SubscriberNumber) != 0;
@@ -167,11 +228,28 @@ private:
         return answer;
     }
 
+    // The login form is bound to the browser's cookie like every other form;
+    // a browser that brings none gets one.
+    std::string browserLoginAnswer(html::LoginNotice notice) const {
+        std::string key = browserKey_;
+        std::string cookieLine;
+        if (key.empty()) {
+            key = newSessionId();
+            cookieLine = sessionCookieLine(key, CookieLifetime::BrowserSession);
+        }
+        return html::answer(html::Status::Ok, html::loginPage(singleUserMode(), formToken(key), notice), cookieLine);
+    }
+
     std::string redirect(const std::string& target) {
+        if (secure_) return html::redirectAnswer(target, cookieLines_);
         return redirectAnswer(target, connection_, request_, kRedirectText);
     }
 
     std::string mainMenu() {
+        if (secure_) {
+            return html::answer(html::Status::Ok,
+                                html::mainMenuPage(request_, *context_.Menus, singleUserMode(), browserToken()));
+        }
         std::string answer;
         answer.reserve(kAnswerRoom);
         appendMainMenuCard(answer, request_, *context_.Menus, singleUserMode());
@@ -185,8 +263,10 @@ private:
         if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
         if (path.First == "Login") return redirect("/");
         if (path.First == "Logout") {
+            if (secure_ && !takeBrowserForm()) return refusal("/");
             forgetIdentity(request_);
             loggedOut_ = true;
+            if (secure_) cookieLines_ = clearedCookieLine();
             return redirect("/");
         }
         MenuPlugin* menu = nullptr;
@@ -200,12 +280,15 @@ private:
 
         ExecuteResult* result = nullptr;
         std::string folder;
-        std::string submenu;
+        std::optional<OptionPageContent> submenu;
         std::string rest = path.Rest;
         if (!rest.empty() && rest.back() == '/') {
             rest.pop_back();
-            submenu = submenuPage(*menu, rest, request_, maxItems());
+            submenu = submenuPageContent(*menu, rest, request_, maxItems());
         } else {
+            // A browser carries out an option only from a form of its
+            // session's own pages, so that no other site can make it do so.
+            if (secure_ && !rest.empty() && !takeBrowserForm()) return refusal(folderOf(request_.Path));
             // A plug-in that waits for something holds the answer instead of
             // waiting inside Execute.
             const platform::ReplyHoldScope replyHolds;
@@ -221,7 +304,7 @@ private:
     }
 
     std::string chooseAnswer(MenuPlugin& menu, const ExecuteResult* result, const std::string& folder,
-                             const std::string& submenu, const std::string& rest) {
+                             const std::optional<OptionPageContent>& submenu, const std::string& rest) {
         const ExecuteResult none{};
         const ExecuteResult& r = result != nullptr ? *result : none;
         std::string pluginFolder = "/" + menu.MenuName + "/";
@@ -236,17 +319,38 @@ private:
             if (target.front() != '/') target = pluginFolder + target;
             return redirect(target);
         }
-        if (!isEmpty(r.Document)) return withHeader(r.Header, r.Document);
-        if (!isEmpty(r.Message)) return withHeader(r.Header, messageCard(r.Message, pluginFolder));
-        if (!submenu.empty()) return withHeader(r.Header, submenu);
+        if (!isEmpty(r.Document)) {
+            if (secure_ && isEmpty(r.Header)) return message(kWmlDocumentText, pluginFolder, r.Header);
+            return withHeader(r.Header, r.Document);
+        }
+        if (!isEmpty(r.Message)) return message(r.Message, pluginFolder, r.Header);
+        if (submenu) return optionPage(*submenu, r.Header);
         if (!rest.empty()) return redirect(pluginFolder);
-        return withHeader(r.Header, menuTopPage(menu, request_, maxItems()));
+        return optionPage(menuTopPageContent(menu, request_, maxItems()), r.Header);
+    }
+
+    // A plug-in's header block describes a WML deck: browsers get the
+    // program's own header for their pages instead.
+    std::string message(const char* text, const std::string& backUrl, const char* header) const {
+        if (secure_) return html::answer(html::Status::Ok, html::messagePage(text, backUrl));
+        return withHeader(header, messageCard(text, backUrl));
+    }
+
+    std::string optionPage(const OptionPageContent& content, const char* header) const {
+        if (secure_) {
+            return html::answer(content.Denied ? html::Status::Forbidden : html::Status::Ok,
+                                html::optionPage(content, browserToken()));
+        }
+        return withHeader(header, optionPageDeck(content, request_));
     }
 
     const ServerContext& context_;
     ParsedRequest& request_;
     const ConnectionRecord& connection_;
     UserDirectory users_;
+    const bool secure_;              // a browser on the secure listener
+    const std::string browserKey_;   // the browser's session cookie as it came, or empty
+    std::string cookieLines_;        // Set-Cookie lines for a browser's redirect (log-in, log-out)
     bool loggedOut_ = false;  // event 5 is written once the answer has gone out
     std::vector<platform::ReplyHold> holds_;               // the plug-in holds the answer until these go
     std::optional<HeldAnswers::Clock::time_point> keepUntil_;  // a refused login is answered then
@@ -257,6 +361,7 @@ private:
 ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view text,
                                 const ConnectionRecord& connection) {
     const std::string_view peerHost = connection.peerHost != nullptr ? connection.peerHost : "";
+    if (isSecure(context, connection)) return parseBrowserRequest(text, peerHost);
     const bool trusted = trustedGateway(context.ProgramGroup->textValue("Trusted gateways"), peerHost);
     return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
 }
@@ -267,6 +372,13 @@ bool endsHeaders(std::string_view text) {
 }
 
 }  // namespace
+
+int32_t securePortPreference(const PreferenceGroup& programGroup, int32_t phonePort) {
+    const Preference* port = programGroup.find("HTTPS port");
+    if (port == nullptr || port->Type != PreferenceType::Integer) return 0;
+    if (port->Integer < 1 || port->Integer > 65535 || port->Integer == phonePort) return 0;
+    return port->Integer;
+}
 
 void onConnectionAccepted(ConnectionRecord* connection) {
     connection->userData = new (std::nothrow) RequestState;
@@ -303,10 +415,15 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     const std::string_view received(bytes, strnlen(bytes, count));
     // A phone's request nearly always comes in one piece: it is read where
     // the plug-in lent it, and only pieces are gathered.
+    // A browser's form is complete only with its body.
+    const bool secure = isSecure(context, *connection);
+    const auto complete = [secure](std::string_view sofar) {
+        return secure ? browserRequestComplete(sofar) : endsHeaders(sofar);
+    };
     std::string_view text = received;
-    if (!state->Text.empty() || !endsHeaders(received)) {
+    if (!state->Text.empty() || !complete(received)) {
         state->Text.append(received);
-        if (!endsHeaders(state->Text)) return;
+        if (!complete(state->Text)) return;
         text = state->Text;
     }
     state->Answered = true;

@@ -45,9 +45,14 @@ struct ServerContext {
     LoginThrottle* Throttle = nullptr;
     // The port of the secure listener, whose requests come from browsers and
     // are answered with HTML pages; 0 when there is none. Every other port
-    // serves phones with WML.
+    // serves phones with WML. See securePortPreference.
     int32_t SecurePort = 0;
 };
+
+// The preference "HTTPS port" of the program's group as the secure port: 0
+// (off) when it is absent, not an integer, no port number (1 to 65535), or
+// the port phones are served on, which must keep answering in WML.
+int32_t securePortPreference(const PreferenceGroup& programGroup, int32_t phonePort);
 
 // The handler of WM_CONN_ACCEPTED: attaches a fresh RequestState and its release function.
 void onConnectionAccepted(ConnectionRecord* connection);
@@ -60,7 +65,8 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
 // released (the main window's timer and a plug-in's release of a reply).
 void sendDueAnswers(const ServerContext& context);
 
-// Builds the answer to one complete request text, as it would be sent.
+// Builds the answer to one complete request text, as it would be sent; the
+// connection's port tells a browser on the secure listener from a phone.
 // Exposed so that the routing can be tested without a connection plug-in.
 std::string answerRequest(const ServerContext& context, const std::string& requestText,
                           const ConnectionRecord& connection);

@@ -1,6 +1,9 @@
 #include "server/request_parser.h"
 
 #include <cctype>
+#include <limits>
+#include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,7 +227,108 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNum
     }
 }
 
+// Where a request's header block ends: after the first empty line.
+std::optional<std::size_t> headerBlockEnd(std::string_view text) {
+    std::optional<std::size_t> end;
+    if (const std::size_t crlf = text.find("\r\n\r\n"); crlf != std::string_view::npos) end = crlf + 4;
+    if (const std::size_t lf = text.find("\n\n"); lf != std::string_view::npos && (!end || lf + 2 < *end)) end = lf + 2;
+    return end;
+}
+
+// What a browser's header block says about the body and the session.
+struct BrowserHeaders {
+    std::optional<std::size_t> ContentLength;  // none when absent or no decimal number
+    bool FormBody = false;                     // Content-Type application/x-www-form-urlencoded
+    std::optional<std::string_view> SessionCookie;
+};
+
+// The value of the cookie called name in a Cookie header's "a=1; b=2" list.
+std::optional<std::string_view> cookieValue(std::string_view header, std::string_view name) {
+    while (!header.empty()) {
+        const std::size_t semicolon = header.find(';');
+        const std::string_view pair = trim(header.substr(0, semicolon));
+        header = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && trim(pair.substr(0, equals)) == name) {
+            return trim(pair.substr(equals + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+bool isFormType(std::string_view value) {
+    constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+    const std::string_view type = trim(value.substr(0, value.find(';')));
+    return equalsIgnoringCase(type, kFormType);
+}
+
+BrowserHeaders readBrowserHeaders(std::string_view head) {
+    BrowserHeaders headers;
+    Lines lines(head);
+    std::string_view line;
+    if (!lines.next(line)) return headers;  // the request line
+    while (lines.next(line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const LoweredName name(line.substr(0, colon));
+        const std::string_view value = trim(line.substr(colon + 1));
+        if (name == "content-length") {
+            std::size_t length = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+            // A number too large to hold is surely too large to read.
+            if (error == std::errc::result_out_of_range) length = std::numeric_limits<std::size_t>::max();
+            if ((error == std::errc() || error == std::errc::result_out_of_range) && end == value.data() + value.size() &&
+                !value.empty()) {
+                headers.ContentLength = length;
+            }
+        } else if (name == "content-type") {
+            headers.FormBody = isFormType(value);
+        } else if (name == "cookie" && !headers.SessionCookie) {
+            headers.SessionCookie = cookieValue(value, kBrowserCookieName);
+        }
+    }
+    return headers;
+}
+
 }  // namespace
+
+bool browserRequestComplete(std::string_view text) {
+    const std::optional<std::size_t> headEnd = headerBlockEnd(text);
+    if (!headEnd) return false;
+    const BrowserHeaders headers = readBrowserHeaders(text.substr(0, *headEnd));
+    if (!headers.ContentLength || *headers.ContentLength > kMaxFormBodyBytes) return true;
+    return text.size() - *headEnd >= *headers.ContentLength;
+}
+
+ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHost) {
+    const std::size_t headEnd = headerBlockEnd(text).value_or(text.size());
+    const std::string_view head = text.substr(0, headEnd);
+    ParsedRequest request = parseRequest(head, peerHost, SubscriberNumber::Ignored);
+    const BrowserHeaders headers = readBrowserHeaders(head);
+
+    // Only a GET's query is read by the phone's parser; a form's target may
+    // hold one too.
+    if (const std::size_t question = request.Path.find('?'); question != std::string::npos) {
+        takeQuery(request, std::string_view(request.Path).substr(question + 1));
+        request.Path.erase(question);
+    }
+    if (equalsIgnoringCase(request.Method, "post") && headers.FormBody && headers.ContentLength &&
+        *headers.ContentLength <= kMaxFormBodyBytes) {
+        takeQuery(request, text.substr(headEnd, *headers.ContentLength));
+    }
+
+    request.SessionValue.clear();
+    request.SessionKey.clear();
+    request.KeySource = KeySource::None;
+    request.Presence = 0;
+    if (headers.SessionCookie && !headers.SessionCookie->empty()) {
+        request.SessionKey = std::string(*headers.SessionCookie);
+        request.SessionValue = request.SessionKey;
+        request.KeySource = KeySource::Cookie;
+        request.Presence = Presence::Cookie;
+    }
+    return request;
+}
 
 ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber) {
     ParsedRequest request;

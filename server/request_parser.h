@@ -2,6 +2,7 @@
 // Turns the text a phone's browser sent (request line and header lines) into
 // a ParsedRequest.
 
+#include <cstddef>
 #include <string_view>
 
 #include "server/parsed_request.h"
@@ -19,6 +20,29 @@ enum class SubscriberNumber { Read, Ignored };
 // a later step.
 ParsedRequest parseRequest(std::string_view text, std::string_view peerHost,
                            SubscriberNumber subscriberNumber = SubscriberNumber::Read);
+
+// The cookie that carries a browser's session on the secure listener.
+inline constexpr std::string_view kBrowserCookieName = "CorvaneSession";
+
+// The most bytes of a form's body the secure listener reads: its forms hold
+// a name and a password, or a line of text, and a token. A longer body is
+// not read, nor waited for: the request then carries no form.
+inline constexpr std::size_t kMaxFormBodyBytes = 8192;
+
+// Whether a browser's request text can be answered: its header block has
+// ended (at the first empty line) and as many bytes of body as its
+// Content-Length announces have followed, unless that is more than
+// kMaxFormBodyBytes.
+bool browserRequestComplete(std::string_view text);
+
+// A browser's request on the secure listener. Only the header block is read
+// as headers. The query is read for every method, and a POST of
+// application/x-www-form-urlencoded adds the fields of its body after it.
+// The browser is known by its session cookie alone: the "ID10" cookie, the
+// "Session" field and the subscriber number count for nothing here. The
+// cookie's value becomes the session key and the Session value, with key
+// source Cookie; without the cookie both are empty and the key source none.
+ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHost);
 
 // True when some accept item has exactly the value "text/vnd.wap.wml".
 bool acceptsWml(const ParsedRequest& request);

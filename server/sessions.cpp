@@ -99,20 +99,6 @@ bool recogniseAs(UserRecord& user, ParsedRequest& request, const RequestDigests&
     return false;
 }
 
-void fillRandom(unsigned char* bytes, std::size_t count) {
-    std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t got = getrandom(bytes + filled, count - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            // Without the system's random source no session id can be made;
-            // a predictable one would let anybody take over a session.
-            throw std::runtime_error("no random source for session ids");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-}
-
 // count characters with codes 1 to 250, evenly distributed: bytes above 249
 // are drawn again rather than folded, which would favour low codes.
 std::string randomCharacters(std::size_t count) {
@@ -120,7 +106,7 @@ std::string randomCharacters(std::size_t count) {
     text.reserve(count);
     unsigned char pool[64];
     while (text.size() < count) {
-        fillRandom(pool, sizeof pool);
+        fillRandomBytes(pool, sizeof pool);
         for (unsigned char byte : pool) {
             if (byte < 250 && text.size() < count) text += static_cast<char>(byte + 1);
         }
@@ -251,6 +237,20 @@ std::optional<std::string> loginAccount(const ParsedRequest& request, const User
         if (lowerCaseAscii(user.Name) == name) return name;
     }
     return std::nullopt;
+}
+
+void fillRandomBytes(unsigned char* bytes, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = getrandom(bytes + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            // Without the system's random source no session id can be made;
+            // a predictable one would let anybody take over a session.
+            throw std::runtime_error("no random source for session ids");
+        }
+        filled += static_cast<std::size_t>(got);
+    }
 }
 
 std::string newSessionId() {

@@ -82,6 +82,10 @@ std::string lowerCaseAscii(std::string_view text);
 // password in lower case.
 std::string passwordDigest(std::string_view password);
 
+// Fills count bytes from the operating system's random source; throws when
+// there is none.
+void fillRandomBytes(unsigned char* bytes, std::size_t count);
+
 // A fresh session id: 40 lower-case hex digits drawn from the operating
 // system's random source. Session ids are credentials.
 std::string newSessionId();
