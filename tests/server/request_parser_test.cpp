@@ -222,3 +222,101 @@ TEST(AcceptsWml, NeedsTheExactWmlType) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+std::string postOf(const std::string& target, const std::string& headers, const std::string& body) {
+    return "POST " + target + " HTTP/1.1\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+constexpr const char* kFormType = "Content-Type: application/x-www-form-urlencoded\r\n";
+
+TEST(BrowserRequest, AFormsBodyAddsItsFieldsAfterTheQuerys) {
+    const ParsedRequest request =
+        parseBrowserRequest(postOf("/Tools/in?a=1&Page=2", kFormType, "Input=x%26y+z&FormToken=t&Page=3"), "pc");
+    EXPECT_EQ(request.Method, "POST");
+    EXPECT_EQ(request.Path, "/Tools/in");
+    EXPECT_EQ(request.Page, "3");
+    ASSERT_EQ(request.Fields.size(), 3u);
+    EXPECT_EQ(request.Fields[0].Name, "a");
+    EXPECT_EQ(request.Fields[1].Name, "Input");
+    EXPECT_EQ(request.Fields[1].Value, "x&y z");
+    EXPECT_EQ(request.Fields[2].Name, "FormToken");
+    EXPECT_EQ(request.PeerHost, "pc");
+}
+
+TEST(BrowserRequest, OnlyAFormPostsBodyIsRead) {
+    const struct {
+        const char* What;
+        std::string Text;
+        std::size_t Fields;
+    } cases[] = {
+        {"form", postOf("/a", kFormType, "x=1"), 1},
+        {"form type with a charset, in capitals", postOf("/a", "CONTENT-TYPE: Application/X-WWW-Form-Urlencoded; charset=UTF-8\r\n", "x=1"), 1},
+        {"another type", postOf("/a", "Content-Type: multipart/form-data; boundary=b\r\n", "x=1"), 0},
+        {"no type", postOf("/a", "", "x=1"), 0},
+        {"a GET with a body", "GET /a HTTP/1.1\r\n" + std::string(kFormType) + "Content-Length: 3\r\n\r\nx=1", 0},
+        {"the body only as long as announced", "POST /a HTTP/1.1\r\n" + std::string(kFormType) +
+                                                   "Content-Length: 3\r\n\r\nx=1&y=2", 1},
+        {"body past the limit", postOf("/a", kFormType, "x=" + std::string(kMaxFormBodyBytes, 'a')), 0},
+        {"body at the limit", postOf("/a", kFormType, "x=" + std::string(kMaxFormBodyBytes - 2, 'a')), 1},
+        // Lines of the body are not header lines.
+        {"a body that looks like headers", postOf("/a", kFormType, "x=1\r\nCookie: CorvaneSession=k\r\n"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const ParsedRequest request = parseBrowserRequest(c.Text, "pc");
+        EXPECT_EQ(request.Fields.size(), c.Fields);
+        EXPECT_TRUE(request.SessionKey.empty());
+    }
+}
+
+TEST(BrowserRequest, IsKnownByItsSessionCookieAlone) {
+    const std::string phoneKeys =
+        "Cookie: ID10=phone\r\nx-up-subno: 4915550001\r\n";
+    const ParsedRequest withCookie = parseBrowserRequest(
+        "GET /?Session=s HTTP/1.1\r\n" + phoneKeys + "Cookie: a=1; CorvaneSession= k1 ; b=2\r\n\r\n", "pc");
+    EXPECT_EQ(withCookie.SessionKey, "k1");
+    EXPECT_EQ(withCookie.SessionValue, "k1");
+    EXPECT_EQ(withCookie.KeySource, KeySource::Cookie);
+    EXPECT_EQ(withCookie.Presence, Presence::Cookie);
+
+    for (const std::string& cookie : {std::string(), std::string("Cookie: XCorvaneSession=k1; CorvaneSession=\r\n")}) {
+        SCOPED_TRACE(cookie);
+        const ParsedRequest without = parseBrowserRequest("GET /?Session=s HTTP/1.1\r\n" + phoneKeys + cookie + "\r\n", "pc");
+        EXPECT_TRUE(without.SessionKey.empty());
+        EXPECT_TRUE(without.SessionValue.empty());
+        EXPECT_EQ(without.KeySource, KeySource::None);
+        EXPECT_EQ(without.Presence, 0);
+    }
+}
+
+TEST(BrowserRequest, IsCompleteOnceTheAnnouncedBodyHasArrived) {
+    const std::string head = "POST /a HTTP/1.1\r\n" + std::string(kFormType);
+    const struct {
+        const char* What;
+        std::string Text;
+        bool Complete;
+    } cases[] = {
+        {"headers not ended", head + "Content-Length: 3\r\n", false},
+        {"no body yet", head + "Content-Length: 3\r\n\r\n", false},
+        {"part of the body", head + "Content-Length: 3\r\n\r\nx=", false},
+        {"the whole body", head + "Content-Length: 3\r\n\r\nx=1", true},
+        {"no length", head + "\r\n", true},
+        {"a length that is no number", head + "Content-Length: 3x\r\n\r\n", true},
+        {"a length past the limit is not waited for",
+         head + "Content-Length: " + std::to_string(kMaxFormBodyBytes + 1) + "\r\n\r\n", true},
+        {"a length past any number", head + "Content-Length: 99999999999999999999999\r\n\r\n", true},
+        {"a GET", "GET / HTTP/1.1\r\nHost: pc\r\n\r\n", true},
+        {"a blank line of line feeds", "GET / HTTP/1.1\nHost: pc\n\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(browserRequestComplete(c.Text), c.Complete);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
