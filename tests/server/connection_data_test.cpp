@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "server/browser_session.h"
 #include "server/request_cycle.h"
+#include "server/request_parser.h"
 #include "server/sha1_hex.h"
 
 namespace corvane {
@@ -37,6 +39,10 @@ protected:
         phone.Type = KeySource::Cookie;
         phone.Digest = identityDigest("key1", kAgent);
         anna.Identities.push_back(phone);
+        // and by the cookie of a browser on the secure listener
+        UidRecord browser = phone;
+        browser.Digest = identityDigest("browser-key", "Browser/2.0");
+        anna.Identities.push_back(browser);
         users.push_back(anna);
         group.ID = kProgramGroupId;
         group.setBool("Single user", false);
@@ -46,6 +52,7 @@ protected:
         context.SingleUser = &singleUser;
         context.ProgramGroup = &group;
         context.Connection = &plugin;
+        context.SecurePort = 8443;
         connection.peerAddress = "127.0.0.1";
         connection.localAddress = "127.0.0.1";
         connection.peerHost = "127.0.0.1";
@@ -100,7 +107,49 @@ TEST_F(ConnectionData, WhatArrivesAfterTheRequestGetsNoSecondAnswer) {
     receive("GET /Logout/ HTTP/1.0\r\nCookie: ID10=key1\r\nUser-Agent: Phone/1.0\r\n\r\n");
     receive("\r\n");
     EXPECT_EQ(sentAnswers.size(), 1u);
-    EXPECT_EQ(users[0].Identities.size(), 1u) << "the later request was not carried out";
+    EXPECT_EQ(users[0].Identities.size(), 2u) << "the later request was not carried out";
+}
+
+// A browser's log-out form, which forgets the browser's identity once its
+// token has been read from the body.
+std::string logoutForm(const std::string& body) {
+    return "POST /Logout/ HTTP/1.1\r\nUser-Agent: Browser/2.0\r\nCookie: CorvaneSession=browser-key\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(ConnectionData, ABrowsersFormIsAnsweredOnceItsBodyHasArrived) {
+    connection.port = 8443;
+    const std::string form = logoutForm(std::string(kFormTokenField) + "=" + formToken("browser-key"));
+    const std::size_t bodyStart = form.find("\r\n\r\n") + 4;
+    // The headers alone, then part of the body: nothing is answered yet.
+    receive(form.substr(0, bodyStart));
+    EXPECT_TRUE(sentAnswers.empty());
+    receive(form.substr(bodyStart, 5));
+    EXPECT_TRUE(sentAnswers.empty());
+    receive(form.substr(bodyStart + 5));
+    ASSERT_EQ(sentAnswers.size(), 1u);
+    EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.0 302 Found\r\n", 0), 0u) << sentAnswers[0];
+    EXPECT_EQ(users[0].Identities.size(), 1u) << "the browser logged out";
+}
+
+TEST_F(ConnectionData, ABodyPastTheLimitIsNotWaitedForNorRead) {
+    connection.port = 8443;
+    const std::string body =
+        std::string(kFormTokenField) + "=" + formToken("browser-key") + "&x=" + std::string(kMaxFormBodyBytes, 'a');
+    const std::string form = logoutForm(body);
+    receive(form.substr(0, form.find("\r\n\r\n") + 4));
+    ASSERT_EQ(sentAnswers.size(), 1u);
+    EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u) << sentAnswers[0];
+    EXPECT_EQ(users[0].Identities.size(), 2u);
+}
+
+TEST_F(ConnectionData, OnThePhonesPortAPostsHeadersAreTheWholeRequest) {
+    // The WML listener answers as it always did, without waiting for a body.
+    const std::string form = logoutForm("x=1");
+    receive(form.substr(0, form.find("\r\n\r\n") + 4));
+    ASSERT_EQ(sentAnswers.size(), 1u);
+    EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html", 0), 0u) << "the page for browsers without WML";
 }
 
 }  // namespace
