@@ -4,6 +4,7 @@
 
 #include "server/browser_session.h"
 #include "server/main_menu.h"
+#include "server/text_references.h"
 #include "server/wml.h"
 
 namespace corvane::html {
@@ -257,22 +258,16 @@ std::string escape(std::string_view text) {
 }
 
 void appendEscaped(std::string& page, std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view reference;
-        switch (text[i]) {
-            case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
-            case '"': reference = "&quot;"; break;
-            case '\'': reference = "&#39;"; break;
-            default: continue;
+    appendWithReferences(page, text, [](char c) -> std::string_view {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            case '\'': return "&#39;";
+            default: return {};
         }
-        page.append(text.substr(start, i - start));
-        page += reference;
-        start = i + 1;
-    }
-    page.append(text.substr(start));
+    });
 }
 
 std::string browserPath(std::string_view path) {

@@ -1,5 +1,7 @@
 #include "server/wml.h"
 
+#include "server/text_references.h"
+
 namespace corvane {
 
 std::string wmlPrologue(std::string_view moreHead) {
@@ -27,23 +29,16 @@ std::string escapeWml(std::string_view text) {
 }
 
 void appendEscapedWml(std::string& deck, std::string_view text) {
-    // Runs without a special character, which is most of any name, go in whole.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view reference;
-        switch (text[i]) {
-            case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
-            case '"': reference = "&quot;"; break;
-            case '$': reference = "$$"; break;
-            default: continue;
+    appendWithReferences(deck, text, [](char c) -> std::string_view {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            case '$': return "$$";
+            default: return {};
         }
-        deck.append(text.substr(start, i - start));
-        deck += reference;
-        start = i + 1;
-    }
-    deck.append(text.substr(start));
+    });
 }
 
 }  // namespace corvane
