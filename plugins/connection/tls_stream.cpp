@@ -8,6 +8,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace corvane::connection {
 
@@ -140,13 +141,15 @@ std::unique_ptr<TlsServerContext> TlsServerContext::fromFiles(const std::string&
         error = contextError("certificate", certificateFile);
         return nullptr;
     }
-    if (SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-        error = contextError("key", keyFile);
-        return nullptr;
-    }
-    if (SSL_CTX_check_private_key(context) != 1) {
+    const bool keyUsed = SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
+    if (keyUsed ? SSL_CTX_check_private_key(context) != 1
+                : ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH) {
         ERR_clear_error();
         error = "the key " + keyFile + " does not belong to the certificate " + certificateFile;
+        return nullptr;
+    }
+    if (!keyUsed) {
+        error = contextError("key", keyFile);
         return nullptr;
     }
     return made;
@@ -219,8 +222,18 @@ TlsProgress TlsStream::shutdown() {
     const int result = SSL_shutdown(ssl_);
     // 0: our close_notify is out and the client's has not come; we do not wait for it.
     if (result >= 0) return TlsProgress::Done;
-    const TlsProgress progress = progressOf(result, "shutdown");
-    return progress == TlsProgress::WantRead ? TlsProgress::Done : progress;
+    switch (SSL_get_error(ssl_, result)) {
+        case SSL_ERROR_WANT_WRITE:
+            return TlsProgress::WantWrite;
+        case SSL_ERROR_WANT_READ:
+            return TlsProgress::Done;  // ours is out; the wait is for the client's
+        default:
+            ERR_clear_error();
+            over_ = true;
+            // A client that is gone already cannot hear it: nothing more to do.
+            if (socket_.error == 0) return TlsProgress::Done;
+            return fail("shutdown", std::strerror(socket_.error));
+    }
 }
 
 bool TlsStream::hasBufferedInput() const { return ssl_ != nullptr && (SSL_pending(ssl_) > 0 || SSL_has_pending(ssl_)); }
