@@ -260,8 +260,11 @@ private:
         Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
         Key key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassPhrase, nullptr) : nullptr);
         if (!key) {
-            problem("the key " + result_.KeyFile + " cannot be read (" + libraryReason() +
-                    "; a key with a pass phrase cannot be used). Put a readable key there, or " + removeBoth());
+            const std::string why = pem.find("ENCRYPTED") != std::string::npos
+                                        ? "it is protected by a pass phrase, which nobody is there to type"
+                                        : libraryReason();
+            problem("the key " + result_.KeyFile + " cannot be read (" + why + "). Put a readable key there, or " +
+                    removeBoth());
         }
         return key;
     }
