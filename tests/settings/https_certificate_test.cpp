@@ -26,6 +26,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "interrupted_write.h"
 #include "settings/https_certificate.h"
 #include "temp_folder.h"
 
@@ -84,13 +85,6 @@ unsigned modeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-std::vector<std::string> listing(const TempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What a command prints, for the openssl tool.
 std::string outputOf(const std::string& command) {
     std::string output;
@@ -129,7 +123,7 @@ TEST_F(HttpsCertificateTest, TheFirstStartMakesASelfSignedPairForTheHostAndLocal
     EXPECT_EQ(made.Made, HttpsCertificate::Change::NewPair);
     EXPECT_EQ(made.CertificateFile, certificateFile());
     EXPECT_EQ(made.KeyFile, keyFile());
-    EXPECT_EQ(listing(folder_), (std::vector<std::string>{"Corvane-https.crt", "Corvane-https.key"}));
+    EXPECT_EQ(folder_.listing(), (std::vector<std::string>{"Corvane-https.crt", "Corvane-https.key"}));
     EXPECT_EQ(modeOf(keyFile()), 0600u) << "the key is the owner's secret";
     EXPECT_EQ(modeOf(certificateFile()), 0644u);
     EXPECT_TRUE(std::regex_match(made.Fingerprint, std::regex("([0-9A-F]{2}:){31}[0-9A-F]{2}"))) << made.Fingerprint;
@@ -186,7 +180,7 @@ TEST_F(HttpsCertificateTest, ASelfSignedCertificateNearItsEndIsRenewedForTheSame
     EXPECT_EQ(renewed.Fingerprint, toolFingerprint(certificateFile()));
     EXPECT_EQ(testing::readBytes(keyFile()), keyBytes);
     EXPECT_EQ(modeOf(certificateFile()), 0644u);
-    EXPECT_EQ(listing(folder_), (std::vector<std::string>{"Corvane-https.crt", "Corvane-https.key"}));
+    EXPECT_EQ(folder_.listing(), (std::vector<std::string>{"Corvane-https.crt", "Corvane-https.key"}));
 
     const Certificate certificate = readCertificate(certificateFile());
     ASSERT_TRUE(certificate);
@@ -265,7 +259,7 @@ class DamagedPairs : public HttpsCertificateTest, public ::testing::WithParamInt
 TEST_P(DamagedPairs, AreReportedAndLeftAlone) {
     ASSERT_TRUE(prepare().usable());
     GetParam().make(certificateFile(), keyFile(), folder_.path().string());
-    const std::vector<std::string> before = listing(folder_);
+    const std::vector<std::string> before = folder_.listing();
     const auto bytesOf = [](const std::string& path) {
         return fs::is_regular_file(path) ? testing::readBytes(path) : std::string("(none)");
     };
@@ -280,7 +274,7 @@ TEST_P(DamagedPairs, AreReportedAndLeftAlone) {
         EXPECT_NE(report.Problem.find(part), std::string::npos) << "no \"" << part << "\" in: " << report.Problem;
     }
     EXPECT_EQ(report.Problem.find('\n'), std::string::npos);
-    EXPECT_EQ(listing(folder_), before);
+    EXPECT_EQ(folder_.listing(), before);
     EXPECT_EQ(bytesOf(certificateFile()), certificateBytes);
     EXPECT_EQ(bytesOf(keyFile()), keyBytes);
 }
@@ -376,23 +370,9 @@ TEST(HttpsCertificateNames, AreTheHostNameWhereItIsADnsNameAndLocalhost) {
 }
 
 TEST_F(HttpsCertificateTest, AStartStoppedWhileWritingTheKeyLeavesNothingBehind) {
-    // The child is killed by the file size limit in the middle of writing
-    // the key, as a crash or a kill would stop it.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limited{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        prepare();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the child was not stopped midway";
-    EXPECT_EQ(listing(folder_), std::vector<std::string>{}) << "a half-written key was left";
+    // A key is longer than 100 bytes.
+    ASSERT_TRUE(testing::stoppedByTheFileSizeLimit([&] { prepare(); }, 100)) << "the start was not stopped midway";
+    EXPECT_EQ(folder_.listing(), std::vector<std::string>{}) << "a half-written key was left";
 
     const HttpsCertificate made = prepare();
     EXPECT_TRUE(made.usable()) << made.Problem;

@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-std::vector<std::string> listing(const TempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(WholeNewFile, IsWrittenWithItsModeWhateverTheUmask) {
     TempFolder folder;
     const mode_t old = ::umask(0077);
@@ -37,7 +30,7 @@ TEST(WholeNewFile, IsWrittenWithItsModeWhateverTheUmask) {
     struct stat info {};
     ASSERT_EQ(::stat(folder.file("public.crt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
-    EXPECT_EQ(listing(folder), std::vector<std::string>{"public.crt"});
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{"public.crt"});
 }
 
 TEST(WholeNewFile, NeverReplacesWhatIsThere) {
@@ -52,7 +45,7 @@ TEST(WholeNewFile, NeverReplacesWhatIsThere) {
     }
     EXPECT_EQ(testing::readBytes(folder.file("file")), "kept");
     EXPECT_FALSE(fs::exists(folder.file("nowhere")));
-    EXPECT_EQ(listing(folder), (std::vector<std::string>{"dangling", "file", "folder", "link"}))
+    EXPECT_EQ(folder.listing(), (std::vector<std::string>{"dangling", "file", "folder", "link"}))
         << "a temporary file was left";
 }
 
