@@ -98,7 +98,9 @@ std::string libraryReason() {
     std::string reason;
     while (const unsigned long code = ERR_get_error()) {
         if (!reason.empty()) continue;
-        if (const char* text = ERR_reason_error_string(code)) {
+        if (ERR_SYSTEM_ERROR(code)) {
+            reason = std::strerror(ERR_GET_REASON(code));
+        } else if (const char* text = ERR_reason_error_string(code)) {
             reason = text;
         } else {
             char buffer[256];
@@ -199,6 +201,7 @@ TlsProgress TlsStream::handshake() {
 
 TlsTransfer TlsStream::read(char* buffer, std::size_t capacity) {
     if (const TlsProgress progress = handshake(); progress != TlsProgress::Done) return {progress, 0};
+    if (over_) return {ended(), 0};
     begin();
     std::size_t count = 0;
     const int result = SSL_read_ex(ssl_, buffer, capacity, &count);
@@ -208,6 +211,7 @@ TlsTransfer TlsStream::read(char* buffer, std::size_t capacity) {
 
 TlsTransfer TlsStream::write(const char* bytes, std::size_t count) {
     if (const TlsProgress progress = handshake(); progress != TlsProgress::Done) return {progress, 0};
+    if (over_) return {ended(), 0};
     if (count == 0) return {TlsProgress::Done, 0};
     begin();
     std::size_t written = 0;
@@ -266,6 +270,9 @@ TlsProgress TlsStream::progressOf(int result, const char* stage) {
             return fail(stage, "error " + std::to_string(code));
     }
 }
+
+// What every later call says once the session is over.
+TlsProgress TlsStream::ended() const { return error_.empty() ? TlsProgress::Eof : TlsProgress::Failed; }
 
 // A hang-up without close_notify: phones and browsers do it all the time
 // once they have their answer, and HTTP knows where its messages end. Before

@@ -108,6 +108,7 @@ private:
     void begin();
     TlsProgress progressOf(int result, const char* stage);
     TlsProgress hungUp(const char* stage);
+    TlsProgress ended() const;
     TlsProgress fail(const char* stage, const std::string& why);
 
     TlsSocket socket_;

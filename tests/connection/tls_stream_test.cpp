@@ -411,6 +411,10 @@ TEST_P(BadHandshakes, FailWithOneLineOrWaitWithoutBlocking) {
     } else {
         EXPECT_EQ(server, TlsProgress::Failed);
         EXPECT_EQ(stream.error(), GetParam().error);
+        char buffer[10];
+        EXPECT_EQ(stream.read(buffer, sizeof buffer).progress, TlsProgress::Failed);
+        EXPECT_EQ(stream.write("x", 1).progress, TlsProgress::Failed);
+        EXPECT_EQ(stream.error(), GetParam().error) << "the first reason stays";
     }
     EXPECT_FALSE(stream.established());
     EXPECT_EQ(stream.shutdown(), TlsProgress::Done);
@@ -535,6 +539,8 @@ TEST_P(ClientEndings, AreAnEndOfTheStreamNotAFailure) {
     EXPECT_EQ(received, "GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ(last, TlsProgress::Eof) << stream.error();
     EXPECT_EQ(stream.error(), "");
+    char more[10];
+    EXPECT_EQ(stream.read(more, sizeof more).progress, TlsProgress::Eof) << "the end stays the end";
     // The client may be gone before our close_notify: either way nothing is left to do.
     const TlsProgress closing = stream.shutdown();
     EXPECT_TRUE(closing == TlsProgress::Done || closing == TlsProgress::Failed) << stream.error();
@@ -667,7 +673,8 @@ TEST(TlsServerContextFiles, ThatCannotServeAreNamedInTheReason) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {first.file("absent.crt"), one.KeyFile, "cannot use the certificate " + first.file("absent.crt")},
+        {first.file("absent.crt"), one.KeyFile,
+         "cannot use the certificate " + first.file("absent.crt") + ": No such file or directory"},
         {one.CertificateFile, first.file("garbage.pem"), "cannot use the key " + first.file("garbage.pem")},
         {one.CertificateFile, other.KeyFile,
          "the key " + other.KeyFile + " does not belong to the certificate " + one.CertificateFile},
