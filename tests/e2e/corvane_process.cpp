@@ -1,5 +1,7 @@
 #include "corvane_process.h"
 
+#include "tests/support/free_port.h"
+
 #include <arpa/inet.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -93,17 +95,7 @@ Answer parseAnswer(const std::string& raw) {
     return answer;
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+int freePort() { return corvane::test::freeServerPort(); }
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
                                const std::map<std::string, std::string>& environment)
