@@ -32,8 +32,8 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A connection to the server on the loopback interface, from source when
-// it is given (an IPv6 source reaches the server at ::1); -1 when it fails.
+}  // namespace
+
 int connectFrom(const std::string& source, int port) {
     sockaddr_storage local{};
     sockaddr_storage remote{};
@@ -63,8 +63,6 @@ int connectFrom(const std::string& source, int port) {
     }
     return fd;
 }
-
-}  // namespace
 
 std::string Answer::header(const std::string& name) const {
     const auto it = headers.find(lower(name));
