@@ -729,8 +729,10 @@ void TcpCarrier::sweep() {
         if (now - oldest->openedAtMs <= kDrainTimeoutMs) break;
         close(*oldest, false);
     }
+    // Under pressure every slow request goes, not just enough of them to
+    // get below the mark: the room is for phones that send at once.
+    const int allowed = underPressure() ? limits_.pressedRequestTimeoutMs : limits_.requestTimeoutMs;
     while (Connection* oldest = receiving_.front()) {
-        const int allowed = underPressure() ? limits_.pressedRequestTimeoutMs : limits_.requestTimeoutMs;
         if (now - oldest->openedAtMs <= allowed) break;
         close(*oldest, false);
     }

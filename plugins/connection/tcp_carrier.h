@@ -31,10 +31,10 @@ struct Limits {
     int idleTimeoutMs = 15'000;
     // A request must be complete within this time even if it trickles in.
     int requestTimeoutMs = 30'000;
-    // While more than three quarters of maxIncoming are in use, a request
-    // must be complete this soon after its connection was accepted: a phone
-    // sends its request at once, so what is slower then is only holding a
-    // place another phone needs.
+    // While more than three quarters of maxIncoming are in use when the
+    // timeouts are checked, every request not complete this soon after its
+    // connection was accepted is closed: a phone sends its request at once,
+    // so what is slower then only holds a place another phone needs.
     int pressedRequestTimeoutMs = 2'000;
     // Incoming connections open at once, not counting those whose answer is
     // out and that only wait for the phone to close. Derived from the
