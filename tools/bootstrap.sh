@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation dbus
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
+  wrk
 )
 
 missing=()
