@@ -48,6 +48,8 @@ struct MainWindow {
         int32_t closed;
         int32_t port;
         std::string bytes;
+        // The record's texts as they were then (a released record is gone).
+        std::string peerAddress, localAddress, peerHost;
     };
     std::vector<Notice> notices;
     std::function<void(const Notice&)> onNotice;
@@ -55,7 +57,11 @@ struct MainWindow {
         [this](platform::Hwnd, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
             if (message < WM_CONN_DATA || message > WM_LISTEN_STATE) return platform::LRESULT{0};
             auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
-            Notice notice{message, record, record->closed, record->port, {}};
+            const auto text = [](const char* value) { return std::string(value != nullptr ? value : "(null)"); };
+            Notice notice{message, record, record->closed, record->port, {}, "", "", ""};
+            notice.peerAddress = text(record->peerAddress);
+            notice.localAddress = text(record->localAddress);
+            notice.peerHost = text(record->peerHost);
             if (message == WM_CONN_DATA) {
                 uint16_t count = 0;
                 std::memcpy(&count, reinterpret_cast<const void*>(wParam), sizeof count);
@@ -102,17 +108,18 @@ struct MainWindow {
 };
 
 // A loopback connection to port from source (127.0.0.2 and up are other
-// peers of the same machine); -1 when it fails.
-int connectTo(int port, const char* source = nullptr) {
+// peers of the same machine); -1 when it fails. Bound with SO_REUSEADDR, its
+// port does not keep another test's listener from binding it.
+int connectTo(int port, const char* source = "127.0.0.1") {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (source != nullptr) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, source, &local.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            ::close(fd);
-            return -1;
-        }
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -220,12 +227,39 @@ TEST_F(connection, AnswersARequestThenClosesAndReleasesOnce) {
     EXPECT_EQ(received, "HTTP/1.0 200 OK\r\n\r\nhello");
     ASSERT_EQ(window.count(WM_CONN_ACCEPTED), 1);
     const auto* accepted = window.first(WM_CONN_ACCEPTED);
-    EXPECT_EQ(accepted->record->port, port);
-    EXPECT_STREQ(accepted->record->peerAddress, "127.0.0.1");
-    EXPECT_STREQ(accepted->record->peerHost, "127.0.0.1");
+    EXPECT_EQ(accepted->port, port);
+    EXPECT_EQ(accepted->peerAddress, "127.0.0.1");
+    EXPECT_EQ(accepted->localAddress, "127.0.0.1");
+    EXPECT_EQ(accepted->peerHost, "127.0.0.1");
     EXPECT_EQ(window.dataOf(accepted->record), "GET / HTTP/1.0\r\nHost: x\r\n\r\n");
     platform::processMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(MainWindow::releases, 1);
+}
+
+// The record's texts are numeric addresses; an IPv4 peer on the dual-stack
+// socket shows in its dotted form, and the port is the listening port.
+TEST_F(connection, TheRecordNamesBothEndsByTheirNumericAddresses) {
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    const int v4 = connectTo(port, "127.0.0.42");
+    ASSERT_GE(v4, 0);
+    const int v6 = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 loopback6{};
+    loopback6.sin6_family = AF_INET6;
+    loopback6.sin6_addr = in6addr_loopback;
+    loopback6.sin6_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::connect(v6, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6), 0);
+    ASSERT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 2; }, kWaitMs));
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& notice : window.notices) {
+        if (notice.message != WM_CONN_ACCEPTED) continue;
+        EXPECT_EQ(notice.port, port);
+        texts.push_back({notice.peerAddress, notice.localAddress, notice.peerHost});
+    }
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"127.0.0.42", "127.0.0.1", "127.0.0.42"},
+                                                           {"::1", "::1", "::1"}}));
+    ::close(v4);
+    ::close(v6);
 }
 
 TEST_F(connection, ReportsFailureWhenThePortIsTaken) {

@@ -56,6 +56,11 @@ int connectFrom(const std::string& source, int port) {
     }
     const int fd = socket(remote.ss_family, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // The port the system picks stays open to a listener of another test
+    // that was handed the same port as free: a connected socket bound with
+    // this option does not keep a listener from binding it.
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const bool bound = source.empty() || bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0;
     if (!bound || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), length) != 0) {
         ::close(fd);
