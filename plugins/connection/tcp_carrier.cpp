@@ -235,6 +235,13 @@ void describeLocalEnd(Connection& connection, bool takePort) {
     }
 }
 
+// An answer is followed at once by our close or half-close, which sends
+// what is held back together with the end: the phone gets answer and end in
+// one segment instead of two.
+int sendFlags(const Connection& connection) {
+    return MSG_NOSIGNAL | (connection.incoming && connection.closeAfterSend ? MSG_MORE : 0);
+}
+
 bool startsWith(const char* bytes, std::size_t count, std::string_view prefix) {
     return count >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
 }
@@ -409,7 +416,7 @@ void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count
     // what the socket does not take now is copied.
     if (!connection.connecting && connection.outgoing.empty()) {
         while (left > 0) {
-            const ssize_t written = ::send(connection.fd, bytes, left, MSG_NOSIGNAL);
+            const ssize_t written = ::send(connection.fd, bytes, left, sendFlags(connection));
             if (written < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -651,7 +658,7 @@ void TcpCarrier::noteRequestBytes(Connection& connection, const char* bytes, std
 void TcpCarrier::onWritable(Connection& connection) {
     while (connection.outgoingSent < connection.outgoing.size()) {
         const ssize_t written = ::send(connection.fd, connection.outgoing.data() + connection.outgoingSent,
-                                       connection.outgoing.size() - connection.outgoingSent, MSG_NOSIGNAL);
+                                       connection.outgoing.size() - connection.outgoingSent, sendFlags(connection));
         if (written < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
