@@ -3,6 +3,7 @@
 // the message loop the notifications arrive on.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -592,6 +593,41 @@ TEST_F(connection, ConnectionsThatOnlyDrainDoNotCount) {
     for (int fd : draining) ::close(fd);
     for (int fd : waiting) ::close(fd);
     ::close(third);
+}
+
+// Out of descriptors, the listener rests instead of waking the loop again and
+// again for connections it cannot take, and takes them once descriptors are free.
+TEST_F(connection, OutOfDescriptorsTheListenerRestsAndTakesTheRestLater) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own to check memory";
+#endif
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::vector<int> phones;
+    for (int i = 0; i < 6; ++i) phones.push_back(connectTo(port, "127.0.0.2"));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit raised = limit;
+    // Room for exactly two more descriptors below the new limit.
+    rlim_t lowered = 0;
+    for (int free = 0; free < 2; ++lowered) free += fcntl(static_cast<int>(lowered), F_GETFD) == -1 ? 1 : 0;
+    limit.rlim_cur = lowered;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 2; }, kWaitMs));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    idle(500);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto cpuMs = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    };
+    EXPECT_LT(cpuMs(after) - cpuMs(before), 250) << "the loop spins while the listener cannot accept";
+    EXPECT_EQ(window.count(WM_CONN_ACCEPTED), 2);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 6; }, kWaitMs));
+    for (int fd : phones) ::close(fd);
 }
 
 TEST_F(connection, TheDescriptorLimitIsRaisedToTheHardLimit) {
