@@ -243,7 +243,7 @@ void CServerDlg::applyLoadedGroups(std::vector<PreferenceGroup>& groups) {
         if (group.ID == kProgramGroupId) {
             programGroup_.Preferences = group.Preferences;
             // Left by a self-update: its installer goes once the program has settled.
-            if (programGroup_.contains("Delete Temp File")) setTimer(hwnd(), kRemoveInstallerTimer, 10'000);
+            if (programGroup_.contains(kDeleteTempFilePreference)) setTimer(hwnd(), kRemoveInstallerTimer, 10'000);
             if (!programGroup_.contains("Single user")) programGroup_.setBool("Single user", users_.empty());
             continue;
         }
@@ -359,11 +359,19 @@ LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         onNewerVersion(takeVersionRecord(wParam));
         return 0;
     case WM_CONN_DATA:
+        if (isUpdateDownload(record)) {
+            onDownloadData(selfUpdateContext(), reinterpret_cast<const void*>(wParam), record);
+            return 0;
+        }
         onConnectionData(serverContext(), reinterpret_cast<const void*>(wParam), record);
         sendDueAnswers();
         return 0;
-    case WM_CONN_FINISHED:  // connections of the self-update's download
+    case WM_CONN_FINISHED:  // only the self-update's connections are told when they end
+        if (isUpdateDownload(record)) onDownloadFinished(selfUpdateContext(), record);
+        return 0;
     case WM_CONN_OPENED:
+        if (isUpdateDownload(record)) onDownloadOpened(selfUpdateContext(), record);
+        return 0;
     case WM_CONN_UNUSED_83:
     case WM_CONN_UNUSED_85:
     case WM_CONN_UNUSED_86:
@@ -615,8 +623,20 @@ void CServerDlg::onNewerVersion(std::unique_ptr<VersionRecord> newer) {
     }
     const std::string text = newer->changes + "\r\n" + newer->versionText +
                              "\r\n\r\nWould you like to auto-update now? Corvane will close, and re-open.";
-    // A Yes is to start the self-update's download, which this program does not have yet.
-    messageBox(hwnd(), text, "There is a new version of Corvane available!", MB_YESNO);
+    if (messageBox(hwnd(), text, "There is a new version of Corvane available!", MB_YESNO) == IDYES) {
+        startSelfUpdate(selfUpdateContext());
+    }
+}
+
+SelfUpdateContext CServerDlg::selfUpdateContext() {
+    SelfUpdateContext context;
+    context.Connection = plugins_.Connection.get();
+    context.MainWindow = hwnd();
+    context.UpdateHost = updateHost(programGroup_);
+    context.VendorSite = vendorHost(programGroup_);
+    context.ProgramGroup = &programGroup_;
+    context.TrustedKey = &updateKey_;
+    return context;
 }
 
 void CServerDlg::onTrayNotify(WPARAM id, LPARAM mouseMessage) {
@@ -769,10 +789,10 @@ LRESULT CServerDlg::onNotify(LPARAM lParam) {
 
 void CServerDlg::onRemoveInstallerTimer() {
     killTimer(hwnd(), kRemoveInstallerTimer);
-    const Preference* left = programGroup_.find("Delete Temp File");
+    const Preference* left = programGroup_.find(kDeleteTempFilePreference);
     // Unlinked as DeleteFile would: a folder stays, a link goes without what it points to.
     if (left != nullptr && left->Type == PreferenceType::Text && !left->Text.empty()) ::unlink(left->Text.c_str());
-    programGroup_.remove("Delete Temp File");
+    programGroup_.remove(kDeleteTempFilePreference);
 }
 
 // ------------------------------------------------------------------ serving

@@ -37,6 +37,8 @@
 #include "settings/settings_file.h"
 #include "settings/user_record.h"
 #include "update/monitor_thread.h"
+#include "update/self_update.h"
+#include "update/update_signature.h"
 
 namespace corvane {
 
@@ -104,6 +106,10 @@ public:
     void RestoreFromTray();
     // Places the buttons where the graphics plug-in says.
     void LayoutControls();
+
+    // The key a downloaded installer's signature must verify against: the
+    // vendor's, unless a test trusts a key of its own.
+    void trustUpdateKey(const UpdateKey& key) { updateKey_ = key; }
 
     // What the Options dialog and the menu editors edit.
     platform::Hwnd mainWindowHandle() const override { return hwnd(); }
@@ -175,6 +181,7 @@ private:
     int32_t listeningPort() const;
     void shutDown();
     ServerContext serverContext();
+    SelfUpdateContext selfUpdateContext();
     SettingsHost settingsHost();
 
     std::string programFolder_;
@@ -191,6 +198,7 @@ private:
     std::optional<SettingsDamage> settingsDamage_;
     HeldAnswers heldAnswers_;
     LoginThrottle loginThrottle_;
+    UpdateKey updateKey_ = vendorUpdateKey();
 
     PluginRows rows_;
     CCustomButton serverButton_;

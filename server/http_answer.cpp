@@ -1,5 +1,10 @@
 #include "server/http_answer.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+
 #include "server/url_coding.h"
 #include "server/wml.h"
 
@@ -78,30 +83,74 @@ std::string locationOf(std::string_view target, const ConnectionRecord& connecti
     return std::string(target);
 }
 
+// The pieces of an answer's header in order, so that it can be put into
+// the answer's own buffer without a text of its own.
+class HeaderPieces {
+public:
+    HeaderPieces(int32_t code, std::size_t bodyLength, std::string_view cookieValue) {
+        if ((code & ContentType::NotFound) != 0) {
+            add("HTTP/1.0 404 Not Found\r\n");
+            code &= ~ContentType::NotFound;
+        } else {
+            add("HTTP/1.0 200 OK\r\n");
+        }
+        const ContentTypeInfo type = contentTypeOf(code);
+        add("Connection: close\r\nContent-type: ");
+        add(type.Text);
+        add("\r\nContent-length: ");
+        const auto [end, error] = std::to_chars(digits_, digits_ + sizeof digits_, bodyLength);
+        add(std::string_view(digits_, static_cast<std::size_t>(end - digits_)));
+        add("\r\n");
+        if (!cookieValue.empty()) {
+            add("Set-Cookie: ID10=");
+            add(cookieValue);
+            add("; Max-Age=");
+            add(kCookieLifetime);
+            add("; path=/\r\n");
+        }
+        if (type.NoCache) add(kNoCacheBlock);
+        add("\r\n");
+    }
+    HeaderPieces(const HeaderPieces&) = delete;
+    HeaderPieces& operator=(const HeaderPieces&) = delete;
+
+    std::size_t size() const { return size_; }
+    // Writes the header to out, which has room for size() bytes.
+    void copyTo(char* out) const {
+        for (std::size_t i = 0; i < count_; ++i) out = std::copy(pieces_[i].begin(), pieces_[i].end(), out);
+    }
+
+private:
+    void add(std::string_view piece) {
+        pieces_[count_++] = piece;
+        size_ += piece.size();
+    }
+
+    char digits_[std::numeric_limits<std::size_t>::digits10 + 1]{};
+    std::array<std::string_view, 14> pieces_{};
+    std::size_t count_ = 0;
+    std::size_t size_ = 0;
+};
+
 }  // namespace
 
 std::string answerHeader(int32_t code, std::size_t bodyLength, std::string_view cookieValue) {
     std::string header;
-    if ((code & ContentType::NotFound) != 0) {
-        header = "HTTP/1.0 404 Not Found\r\n";
-        code &= ~ContentType::NotFound;
-    } else {
-        header = "HTTP/1.0 200 OK\r\n";
-    }
-    const ContentTypeInfo type = contentTypeOf(code);
-    header += "Connection: close\r\nContent-type: ";
-    header += type.Text;
-    header += "\r\nContent-length: " + std::to_string(bodyLength) + "\r\n";
-    if (!cookieValue.empty()) {
-        header += "Set-Cookie: ID10=";
-        header += cookieValue;
-        header += "; Max-Age=";
-        header += kCookieLifetime;
-        header += "; path=/\r\n";
-    }
-    if (type.NoCache) header += kNoCacheBlock;
-    header += "\r\n";
+    appendAnswerHeader(header, code, bodyLength, cookieValue);
     return header;
+}
+
+void appendAnswerHeader(std::string& out, int32_t code, std::size_t bodyLength, std::string_view cookieValue) {
+    const HeaderPieces header(code, bodyLength, cookieValue);
+    const std::size_t at = out.size();
+    out.resize(at + header.size());
+    header.copyTo(out.data() + at);
+}
+
+void prependAnswerHeader(std::string& answer, int32_t code, std::string_view cookieValue) {
+    const HeaderPieces header(code, answer.size(), cookieValue);
+    answer.insert(0, header.size(), '\0');
+    header.copyTo(answer.data());
 }
 
 std::string redirectAnswer(std::string_view target, const ConnectionRecord& connection,
@@ -115,7 +164,7 @@ std::string redirectAnswer(std::string_view target, const ConnectionRecord& conn
     body += "\"/></onevent><onevent type=\"onenterbackward\"><go href=\"";
     body += href;
     body += "\"/></onevent><p>";
-    body += escapeWml(paragraphText);
+    appendEscapedWml(body, paragraphText);
     body += "</p></card></wml>";
 
     std::string answer = "HTTP/1.0 302 Redirect\r\nContent-Type: text/vnd.wap.wml\r\n";

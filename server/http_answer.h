@@ -28,6 +28,14 @@ enum : int32_t {
 // no-cache block for WML and unknown codes, and the blank line.
 std::string answerHeader(int32_t code, std::size_t bodyLength, std::string_view cookieValue);
 
+// The same header appended to out.
+void appendAnswerHeader(std::string& out, int32_t code, std::size_t bodyLength, std::string_view cookieValue);
+
+// The same header put in front of the body that answer holds, for its
+// length: an answer built in a buffer reserved for header and body is sent
+// as it stands.
+void prependAnswerHeader(std::string& answer, int32_t code, std::string_view cookieValue);
+
 // A complete 302 answer with a WML deck that follows the location in both
 // directions. A target beginning with "/" stays on this server (the request's
 // host, or the connection's local address) and carries the request's Session

@@ -17,7 +17,7 @@ std::string loginDeck(const std::string& sessionId, bool singleUserMode) {
     if (!sessionId.empty()) {
         // Our ids are hex digits; escaping keeps any other text from breaking the deck.
         deck += "<postfield name=\"Session\" value=\"";
-        deck += escapeWml(sessionId);
+        appendEscapedWml(deck, sessionId);
         deck += "\"/>";
     }
     deck += "</go></do><p>Enter Password:<input name=\"Password\" type=\"password\" emptyok=\"true\"/></p></card></wml>";

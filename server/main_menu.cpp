@@ -20,24 +20,32 @@ bool isListed(const MenuPlugin& menu, int32_t userLevel) {
 }  // namespace
 
 std::string mainMenuCard(const ParsedRequest& request, const MenuList& menus, bool singleUserMode) {
-    std::string deck = wmlPrologue();
+    std::string deck;
+    appendMainMenuCard(deck, request, menus, singleUserMode);
+    return deck;
+}
+
+void appendMainMenuCard(std::string& deck, const ParsedRequest& request, const MenuList& menus, bool singleUserMode) {
+    appendWmlPrologue(deck);
     deck += "<card id=\"Main\" title=\"Corvane\" newcontext=\"false\">\n<p align=\"center\">\n<b>Corvane</b>";
     deck += "</p><p align=\"center\"><img src=\"/Images/Logo.img\" alt=\"\"/>";
     deck += "</p><p><select name=\"operation\" title=\"\">\n";
     if (request.User != nullptr) {
         for (const auto& menu : menus) {
             if (!isListed(*menu, request.User->Security)) continue;
-            const std::string name = escapeWml(menu->MenuName);
-            deck += "<option value=\"" + name + "\">" + name + "</option>\n";
+            deck += "<option value=\"";
+            appendEscapedWml(deck, menu->MenuName);
+            deck += "\">";
+            appendEscapedWml(deck, menu->MenuName);
+            deck += "</option>\n";
         }
     }
     deck += "<option value=\"Logout\">Log out ";
-    if (!singleUserMode && request.User != nullptr) deck += escapeWml(request.User->Name);
+    if (!singleUserMode && request.User != nullptr) appendEscapedWml(deck, request.User->Name);
     deck += "</option>";
     deck += "</select><do type=\"accept\" label=\"Next\">\n";
     appendGo(deck, "/$(operation)/", request);
     deck += "</do>\n</p></card></wml>";
-    return deck;
 }
 
 }  // namespace corvane

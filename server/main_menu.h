@@ -14,5 +14,7 @@ namespace corvane {
 // of its top-level options is active and usable. In single-user mode the
 // log-out entry carries no name. Without a user only the log-out entry is listed.
 std::string mainMenuCard(const ParsedRequest& request, const MenuList& menus, bool singleUserMode);
+// The same deck appended to deck.
+void appendMainMenuCard(std::string& deck, const ParsedRequest& request, const MenuList& menus, bool singleUserMode);
 
 }  // namespace corvane

@@ -52,13 +52,16 @@ SplitPath splitPath(const std::string& rawPath) {
 
 bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
-// A page behind the given header block, or behind the plain WML header for its length.
-std::string withHeader(const char* header, const std::string& body) {
-    if (!isEmpty(header)) return header + body;
-    return answerHeader(ContentType::Wml, body.size(), "") + body;
-}
+// Room for an answer's header and a deck of a few menus, so that the main
+// menu is built in one buffer that is sent as it stands.
+constexpr std::size_t kAnswerRoom = 2048;
 
-std::string plainPage(const std::string& body) { return withHeader(nullptr, body); }
+// A page behind the given header block, or behind the plain WML header for its length.
+std::string withHeader(const char* header, std::string body) {
+    if (!isEmpty(header)) return body.insert(0, header);
+    prependAnswerHeader(body, ContentType::Wml, "");
+    return body;
+}
 
 class Dispatcher {
 public:
@@ -66,7 +69,6 @@ public:
         : context_(context),
           request_(request),
           connection_(connection),
-          log_(logSettingsOf(*context.ProgramGroup, context.ProgramFolder)),
           users_{context.Users, context.SingleUser, singleUserMode()} {}
 
     std::string answer() {
@@ -91,20 +93,24 @@ public:
     // then; empty when nothing is.
     HeldAnswers::AfterSend afterSend() const {
         if (!loggedOut_) return {};
-        return [log = log_, request = request_](const ConnectionRecord& connection) {
+        return [log = accessLog(), request = request_](const ConnectionRecord& connection) {
             log.logEvent(LogEvent::LoggedOut, request, connection);
         };
     }
 
 private:
-    // A log file named without a folder lies beside the program, like every other file of it.
-    static AccessLogSettings logSettingsOf(const PreferenceGroup& group, const std::string& programFolder) {
-        std::string file = group.lookup("Log file").Text;
-        if (!file.empty() && file.front() != '/') file = programFolder + "/" + file;
-        return AccessLogSettings{group.lookup("Log enable").Bool, file};
+    // Made for an event only, which most requests have none of. A log file
+    // named without a folder lies beside the program, like every other file of it.
+    AccessLog accessLog() const {
+        const PreferenceGroup& group = *context_.ProgramGroup;
+        if (!group.boolValue("Log enable")) return AccessLog(AccessLogSettings{});
+        std::string file(group.textValue("Log file"));
+        if (!file.empty() && file.front() != '/') file = context_.ProgramFolder + "/" + file;
+        return AccessLog(AccessLogSettings{true, std::move(file)});
     }
-    bool singleUserMode() const { return context_.ProgramGroup->lookup("Single user").Bool; }
-    int32_t maxItems() const { return context_.ProgramGroup->lookup("Max items").Integer; }
+    void logEvent(int32_t code) const { accessLog().logEvent(code, request_, connection_); }
+    bool singleUserMode() const { return context_.ProgramGroup->boolValue("Single user"); }
+    int32_t maxItems() const { return context_.ProgramGroup->integerValue("Max items"); }
 
     std::string forVisitor() {
         const SplitPath path = splitPath(request_.Path);
@@ -115,11 +121,11 @@ private:
             bool wrongPassword = false;
             loginAttempt(request_, users_, [this, &wrongPassword] {
                 wrongPassword = true;
-                log_.logEvent(LogEvent::BadPassword, request_, connection_);
+                logEvent(LogEvent::BadPassword);
             });
             if (account) countAttempt(*account, wrongPassword);
             if (request_.User != nullptr) {
-                log_.logEvent(LogEvent::GoodPassword, request_, connection_);
+                logEvent(LogEvent::GoodPassword);
                 return forUser();
             }
         }
@@ -137,7 +143,7 @@ private:
         if (context_.Throttle == nullptr) return false;
         const auto refusal = context_.Throttle->refuse(throttleKey(account), LoginThrottle::Clock::now());
         if (!refusal) return false;
-        if (refusal->FirstOfWait) log_.logEvent(LogEvent::DeviceBanned, request_, connection_);
+        if (refusal->FirstOfWait) logEvent(LogEvent::DeviceBanned);
         keepUntil_ = refusal->Until;
         return true;
     }
@@ -156,16 +162,25 @@ private:
         // it; only other phones need a session id of their own.
         const bool hasSubscriberNumber = (request_.Presence & Presence::SubscriberNumber) != 0;
         const std::string sessionId = hasSubscriberNumber ? std::string() : newSessionId();
-        const std::string deck = loginDeck(sessionId, singleUserMode());
-        return answerHeader(ContentType::Wml, deck.size(), sessionId) + deck;
+        std::string answer = loginDeck(sessionId, singleUserMode());
+        prependAnswerHeader(answer, ContentType::Wml, sessionId);
+        return answer;
     }
 
     std::string redirect(const std::string& target) {
         return redirectAnswer(target, connection_, request_, kRedirectText);
     }
 
+    std::string mainMenu() {
+        std::string answer;
+        answer.reserve(kAnswerRoom);
+        appendMainMenuCard(answer, request_, *context_.Menus, singleUserMode());
+        prependAnswerHeader(answer, ContentType::Wml, "");
+        return answer;
+    }
+
     std::string forUser() {
-        if (request_.Path == "/") return plainPage(mainMenuCard(request_, *context_.Menus, singleUserMode()));
+        if (request_.Path == "/") return mainMenu();
         const SplitPath path = splitPath(request_.Path);
         if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
         if (path.First == "Login") return redirect("/");
@@ -181,7 +196,7 @@ private:
                 break;
             }
         }
-        if (menu == nullptr) return plainPage(mainMenuCard(request_, *context_.Menus, singleUserMode()));
+        if (menu == nullptr) return mainMenu();
 
         ExecuteResult* result = nullptr;
         std::string folder;
@@ -200,7 +215,7 @@ private:
             folder = outcome.Folder;
             // Only what was carried out is logged: opening or paging a menu's
             // top page, a refusal or an unknown option writes nothing.
-            if (outcome.CarriedOut) log_.logEvent(LogEvent::Accessed, request_, connection_);
+            if (outcome.CarriedOut) logEvent(LogEvent::Accessed);
         }
         return chooseAnswer(*menu, result, folder, submenu, rest);
     }
@@ -231,7 +246,6 @@ private:
     const ServerContext& context_;
     ParsedRequest& request_;
     const ConnectionRecord& connection_;
-    AccessLog log_;
     UserDirectory users_;
     bool loggedOut_ = false;  // event 5 is written once the answer has gone out
     std::vector<platform::ReplyHold> holds_;               // the plug-in holds the answer until these go
@@ -243,8 +257,13 @@ private:
 ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view text,
                                 const ConnectionRecord& connection) {
     const std::string_view peerHost = connection.peerHost != nullptr ? connection.peerHost : "";
-    const bool trusted = trustedGateway(context.ProgramGroup->lookup("Trusted gateways").Text, peerHost);
+    const bool trusted = trustedGateway(context.ProgramGroup->textValue("Trusted gateways"), peerHost);
     return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
+}
+
+// Whether the text holds the blank line that ends a request's headers.
+bool endsHeaders(std::string_view text) {
+    return text.find("\r\n\r\n") != std::string_view::npos || text.find("\n\n") != std::string_view::npos;
 }
 
 }  // namespace
@@ -276,15 +295,23 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     if (count == 0 || connection->closed != 0 || connection->userData == nullptr) return;
     auto* state = static_cast<RequestState*>(connection->userData);
     if (state->Kind != ConnectionKind::PhoneRequest) return;
+    // The answer to this connection is decided, sent or only kept back: what
+    // arrives meanwhile is not a request of its own.
+    if (state->Answered) return;
 
     const char* bytes = static_cast<const char*>(block) + sizeof count;
-    state->Text.append(bytes, strnlen(bytes, count));
-    // The answer to this connection is decided and only kept back: what
-    // arrives meanwhile is not a request of its own.
-    if (state->KeptBy != nullptr) return;
-    if (state->Text.find("\r\n\r\n") == std::string::npos && state->Text.find("\n\n") == std::string::npos) return;
+    const std::string_view received(bytes, strnlen(bytes, count));
+    // A phone's request nearly always comes in one piece: it is read where
+    // the plug-in lent it, and only pieces are gathered.
+    std::string_view text = received;
+    if (!state->Text.empty() || !endsHeaders(received)) {
+        state->Text.append(received);
+        if (!endsHeaders(state->Text)) return;
+        text = state->Text;
+    }
+    state->Answered = true;
 
-    ParsedRequest request = parsePhoneRequest(context, state->Text, *connection);
+    ParsedRequest request = parsePhoneRequest(context, text, *connection);
     Dispatcher dispatcher(context, request, *connection);
     std::string answer = dispatcher.answer();
     if (dispatcher.keepsAnswer() && context.Held != nullptr) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_plugin_abi.h"
+#include "server/connection_kind.h"
 #include "server/held_answers.h"
 #include "server/login_throttle.h"
 #include "menu/menu_tree.h"
@@ -18,15 +19,13 @@
 
 namespace corvane {
 
-// Kinds of user data the program puts on a connection.
-namespace ConnectionKind {
-enum : int32_t { PhoneRequest = 1, UpdateDownload = 2 };
-}
-
 // The user data of an incoming connection: the request text received so far.
 struct RequestState {
     int32_t Kind = ConnectionKind::PhoneRequest;  // first, so every kind can be told apart
-    std::string Text;
+    std::string Text;  // only while the request arrives in pieces
+    // Set once the request was complete: the connection gets one answer,
+    // whatever else the phone sends on it.
+    bool Answered = false;
     // Set while the answer to this connection is kept back; the release
     // function then drops that answer, so nothing touches the freed record.
     HeldAnswers* KeptBy = nullptr;

@@ -25,10 +25,36 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Header names are compared without regard to ASCII case. Every name the
+// parser reads is short, so a longer one is lowered no further than that:
+// it matches none of them either way.
+class LoweredName {
+public:
+    explicit LoweredName(std::string_view name) {
+        if (name.size() > sizeof text_) {
+            size_ = sizeof text_ + 1;  // names no header we read
+            return;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) text_[i] = asciiLower(name[i]);
+        size_ = name.size();
+    }
+    bool operator==(std::string_view other) const {
+        return size_ <= sizeof text_ && std::string_view(text_, size_) == other;
+    }
+
+private:
+    char text_[32];
+    std::size_t size_ = 0;
+};
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
+    if (text.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lowerCase[i]) return false;
+    }
+    return true;
 }
 
 // Text split at its first ";": the part before and the part after (empty without ";").
@@ -38,17 +64,24 @@ std::pair<std::string, std::string> splitAtSemicolon(std::string_view text) {
     return {std::string(text.substr(0, semicolon)), std::string(text.substr(semicolon + 1))};
 }
 
-// The complete lines of the text: only text followed by "\r\n" counts.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t end = 0;
-    while ((end = text.find(kLineEnd, start)) != std::string_view::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + kLineEnd.size();
+// The complete lines of the text one after the other: only text followed by
+// "\r\n" counts.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text_(text) {}
+    // The next line into line; false when no complete line is left.
+    bool next(std::string_view& line) {
+        const std::size_t end = text_.find(kLineEnd, start_);
+        if (end == std::string_view::npos) return false;
+        line = text_.substr(start_, end - start_);
+        start_ = end + kLineEnd.size();
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+};
 
 // Items between two commas are kept even when empty; the last item only when
 // it holds something, so "a, b," gives two items.
@@ -80,7 +113,7 @@ void setUserAgent(ParsedRequest& request, std::string_view value) {
 }
 
 // A device header that holds a single text, or nullptr.
-std::string* deviceText(DeviceValues& device, const std::string& name) {
+std::string* deviceText(DeviceValues& device, const LoweredName& name) {
     if (name == "x-up-devcap-softkeysize") return &device.SoftKeySize;
     if (name == "x-up-devcap-screenpixels") return &device.ScreenPixels;
     if (name == "x-up-uplink") return &device.Uplink;
@@ -96,7 +129,7 @@ std::string* deviceText(DeviceValues& device, const std::string& name) {
 }
 
 // A header whose value is a comma-separated list, or nullptr.
-HeaderList* headerList(ParsedRequest& request, const std::string& name) {
+HeaderList* headerList(ParsedRequest& request, const LoweredName& name) {
     if (name == "x-up-fax-accepts") return &request.Device.FaxAccepts;
     if (name == "x-up-fax-encodings") return &request.Device.FaxEncodings;
     if (name == "accept-charset") return &request.AcceptCharset;
@@ -134,32 +167,33 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     if (firstBlank == std::string_view::npos) return false;
     request.Method = std::string(line.substr(0, firstBlank));
 
+    std::string_view path;
     const std::size_t quote = line.find('"');
     if (quote != std::string_view::npos) {
         const std::size_t closing = line.find('"', quote + 1);
         if (closing == std::string_view::npos) return false;
-        request.Path = std::string(line.substr(quote + 1, closing - quote - 1));
+        path = line.substr(quote + 1, closing - quote - 1);
     } else {
         const std::size_t lastBlank = line.rfind(' ');
-        if (lastBlank > firstBlank) request.Path = std::string(line.substr(firstBlank + 1, lastBlank - firstBlank - 1));
+        if (lastBlank > firstBlank) path = line.substr(firstBlank + 1, lastBlank - firstBlank - 1);
         request.ProtocolVersion = std::string(line.substr(lastBlank + 1));
     }
 
-    if (lowered(request.Method) == "get") {
-        const std::size_t question = request.Path.find('?');
-        if (question != std::string::npos) {
-            const std::string query = request.Path.substr(question + 1);
-            request.Path.erase(question);
-            takeQuery(request, query);
+    if (equalsIgnoringCase(request.Method, "get")) {
+        const std::size_t question = path.find('?');
+        if (question != std::string_view::npos) {
+            takeQuery(request, path.substr(question + 1));
+            path = path.substr(0, question);
         }
     }
+    request.Path = std::string(path);
     return true;
 }
 
 void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNumber subscriberNumber) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon + 1 == line.size()) return;
-    const std::string name = lowered(line.substr(0, colon));
+    const LoweredName name(line.substr(0, colon));
     const std::string_view value = trimLeft(line.substr(colon + 1));
 
     if (name == "user-agent") {
@@ -195,12 +229,13 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNum
 ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber) {
     ParsedRequest request;
     request.PeerHost = std::string(peerHost);
-    const std::vector<std::string_view> lines = linesOf(text);
-    if (lines.empty() || !takeRequestLine(request, lines.front())) return request;
+    Lines lines(text);
+    std::string_view line;
+    if (!lines.next(line) || !takeRequestLine(request, line)) return request;
 
     // An empty line does not end the headers: everything up to the last line
     // ending is read.
-    for (std::size_t i = 1; i < lines.size(); ++i) takeHeaderLine(request, lines[i], subscriberNumber);
+    while (lines.next(line)) takeHeaderLine(request, line, subscriberNumber);
 
     if (request.KeySource == KeySource::None) {
         request.KeySource = KeySource::SessionField;

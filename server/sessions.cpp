@@ -56,26 +56,26 @@ struct RequestDigests {
         // An identity proves nothing when the key it was made from is empty:
         // anyone sending the same user agent would match it.
         if (request.KeySource != KeySource::None && !request.SessionKey.empty()) {
-            Key = identityDigest(request.SessionKey, request.UserAgent);
+            Key = identityHexDigest(request.SessionKey, request.UserAgent);
         }
         if (request.SessionValue.empty()) return;
-        SessionValue = request.SessionValue == request.SessionKey && !Key.empty()
+        SessionValue = request.SessionValue == request.SessionKey && Key
                            ? Key
-                           : identityDigest(request.SessionValue, request.UserAgent);
+                           : identityHexDigest(request.SessionValue, request.UserAgent);
     }
 
-    std::string Key;           // of the session key; empty when there is none
-    std::string SessionValue;  // of the Session value; empty when there is none
+    std::optional<HexDigest> Key;           // of the session key; none when there is none
+    std::optional<HexDigest> SessionValue;  // of the Session value; none when there is none
 };
 
 bool matchesAutoLogin(const UidRecord& identity, const ParsedRequest& request, const RequestDigests& digests) {
-    return !digests.Key.empty() && identity.Type == request.KeySource && identity.Digest == digests.Key &&
+    return digests.Key && identity.Type == request.KeySource && identity.Digest == digests.Key->text() &&
            hostsMatch(identity.Host, request.PeerHost);
 }
 
 bool matchesSessionField(const UidRecord& identity, const ParsedRequest& request, const RequestDigests& digests) {
-    return !digests.SessionValue.empty() && identity.Type == KeySource::SessionField &&
-           identity.Digest == digests.SessionValue && hostsMatch(identity.Host, request.PeerHost);
+    return digests.SessionValue && identity.Type == KeySource::SessionField &&
+           identity.Digest == digests.SessionValue->text() && hostsMatch(identity.Host, request.PeerHost);
 }
 
 // True when the user was recognised; updates the request as recognition says.

@@ -15,12 +15,14 @@ namespace corvane {
 // markup for the head after that request: WML allows meta elements nowhere
 // else.
 std::string wmlPrologue(std::string_view moreHead = {});
+void appendWmlPrologue(std::string& deck, std::string_view moreHead = {});
 
 // A text made safe for a deck's element content or attribute value: the
 // predefined character references for & < > " and a doubled $ (which would
 // otherwise start a variable). The phone reads it back as the original text,
 // so values it sends back still match the unescaped names.
 std::string escapeWml(std::string_view text);
+void appendEscapedWml(std::string& deck, std::string_view text);
 
 // Appends <postfield name="..." value="..."/>; name and value are data and escaped.
 void appendPostfield(std::string& deck, std::string_view name, std::string_view value);

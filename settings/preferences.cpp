@@ -25,6 +25,21 @@ Preference PreferenceGroup::lookup(std::string_view id) const {
     return missing;
 }
 
+bool PreferenceGroup::boolValue(std::string_view id) const {
+    const Preference* found = find(id);
+    return found != nullptr && found->Bool;
+}
+
+int32_t PreferenceGroup::integerValue(std::string_view id) const {
+    const Preference* found = find(id);
+    return found != nullptr ? found->Integer : 0;
+}
+
+std::string_view PreferenceGroup::textValue(std::string_view id) const {
+    const Preference* found = find(id);
+    return found != nullptr ? std::string_view(found->Text) : std::string_view();
+}
+
 Preference& PreferenceGroup::findOrAdd(std::string_view id) {
     if (Preference* found = find(id)) return *found;
     Preference& added = Preferences.emplace_back();

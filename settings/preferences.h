@@ -52,6 +52,13 @@ struct PreferenceGroup {
     // text preference with that ID (zero, false and no bytes).
     Preference lookup(std::string_view id) const;
 
+    // The first match's value read in place, as lookup reads it: a missing
+    // preference gives false, zero or "". For the request cycle, which reads
+    // a few of them for every request.
+    bool boolValue(std::string_view id) const;
+    int32_t integerValue(std::string_view id) const;
+    std::string_view textValue(std::string_view id) const;
+
     // Set the first match's type and value, appending a new preference when
     // there is none.
     void setInteger(std::string_view id, int32_t value);

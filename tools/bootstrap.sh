@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ g++-multilib make pkg-config
   qt6-base-dev libgl-dev
-  libssl-dev libcurl4-openssl-dev
+  libssl-dev openssl libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwbxml2-utils python3
+  libwbxml2-utils python3 wrk
   clang libclang-rt-14-dev
   fonts-liberation dbus
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev

@@ -44,6 +44,24 @@ TEST(PreferenceStore, LookupIsExactAndTakesTheFirstMatch) {
     EXPECT_FALSE(group.contains("Log file")) << "a lookup adds nothing";
 }
 
+TEST(PreferenceStore, ValuesReadInPlaceAreThoseOfLookup) {
+    PreferenceGroup group;
+    group.setInteger("Max items", 7);
+    group.setBool("Single user", true);
+    group.setText("Log file", "log.txt");
+    group.Preferences.emplace_back().ID = "Max items";  // a later duplicate is never read
+    for (const char* id : {"Max items", "Single user", "Log file", "Missing"}) {
+        SCOPED_TRACE(id);
+        const Preference looked = group.lookup(id);
+        EXPECT_EQ(group.integerValue(id), looked.Integer);
+        EXPECT_EQ(group.boolValue(id), looked.Bool);
+        EXPECT_EQ(group.textValue(id), looked.Text);
+    }
+    EXPECT_EQ(group.integerValue("Max items"), 7);
+    EXPECT_TRUE(group.boolValue("Single user"));
+    EXPECT_EQ(group.textValue("Log file"), "log.txt");
+}
+
 TEST(PreferenceStore, SettingChangesTheFirstMatchOrAppends) {
     PreferenceGroup group;
     group.setInteger("Port", 80);

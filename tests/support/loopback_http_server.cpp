@@ -15,6 +15,8 @@ namespace {
 
 // A request's head larger than this is not what the tests send.
 constexpr std::size_t kMaxHead = 64 * 1024;
+// Long enough for the client to have read one piece before the next comes.
+constexpr int kPiecePauseMs = 60;
 
 int loopbackListener(uint16_t& port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -34,7 +36,13 @@ int loopbackListener(uint16_t& port) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(std::string reply, Mode mode) : reply_(std::move(reply)), mode_(mode) {
+LoopbackHttpServer::LoopbackHttpServer(std::string reply, Mode mode)
+    : LoopbackHttpServer([reply = std::move(reply)](const std::string&) { return Pieces{reply}; }) {
+    mode_ = mode;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(std::function<Pieces(const std::string& request)> answer)
+    : answer_(std::move(answer)), mode_(Mode::Answer) {
     listener_ = loopbackListener(port_);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
@@ -93,7 +101,11 @@ void LoopbackHttpServer::run() {
             held.push_back(client);
             continue;
         }
-        (void)!send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        const Pieces pieces = answer_(head);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kPiecePauseMs));
+            (void)!send(client, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
+        }
         shutdown(client, SHUT_WR);
         close(client);
     }

@@ -5,6 +5,7 @@
 // itself when destroyed; every wait in it is bounded.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,10 @@ public:
 
     explicit LoopbackHttpServer(std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok",
                                 Mode mode = Mode::Answer);
+    // The answer chosen by the request's head, sent in pieces with a pause
+    // after each, so that the client reads each piece on its own.
+    using Pieces = std::vector<std::string>;
+    explicit LoopbackHttpServer(std::function<Pieces(const std::string& request)> answer);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -42,7 +47,7 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     uint16_t port_ = 0;
-    std::string reply_;
+    std::function<Pieces(const std::string& request)> answer_;
     Mode mode_;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
