@@ -13,7 +13,6 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation dbus
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
-  wrk
 )
 
 missing=()
