@@ -37,9 +37,9 @@ struct Limits {
     // so what is slower then only holds a place another phone needs.
     int pressedRequestTimeoutMs = 2'000;
     // Incoming connections open at once, not counting those whose answer is
-    // out and that only wait for the phone to close. Derived from the
-    // process's descriptor limit when the carrier starts.
-    std::size_t maxIncoming = 512;
+    // out and that only wait for the phone to close. The carrier sets it from
+    // the process's descriptor limit when it starts.
+    std::size_t maxIncoming = 0;
     // Incoming connections open at once from one peer address (one /64 for
     // IPv6, which a single host may fill), except from trusted gateways,
     // behind which every phone of an operator shares one address.
