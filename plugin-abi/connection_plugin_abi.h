@@ -79,7 +79,9 @@ typedef void (*SendProc)(ConnectionRecord* connection, const char* bytes, int32_
 /* Delete: once at shut-down, before the library is unloaded. */
 typedef void (*DeleteProc)(void);
 
-/* GetErrorMessage and SetPreference: bound, never called. */
+/* GetErrorMessage: after a Listen reported as failed, why it failed.
+ * SetPreference: before each Listen, once per connection setting of the
+ * program's group (its limits and "Trusted gateways"), the value as text. */
 typedef const char* (*GetErrorMessageProc)(void);
 typedef void (*SetPreferenceProc)(const char* name, const char* value);
 

@@ -34,8 +34,8 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A connection to the server on the loopback interface, from source when
-// it is given (an IPv6 source reaches the server at ::1); -1 when it fails.
+}  // namespace
+
 int connectFrom(const std::string& source, int port) {
     sockaddr_storage local{};
     sockaddr_storage remote{};
@@ -58,6 +58,11 @@ int connectFrom(const std::string& source, int port) {
     }
     const int fd = socket(remote.ss_family, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // The port the system picks stays open to a listener of another test
+    // that was handed the same port as free: a connected socket bound with
+    // this option does not keep a listener from binding it.
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const bool bound = source.empty() || bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0;
     if (!bound || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), length) != 0) {
         ::close(fd);
@@ -65,8 +70,6 @@ int connectFrom(const std::string& source, int port) {
     }
     return fd;
 }
-
-}  // namespace
 
 std::string Answer::header(const std::string& name) const {
     const auto it = headers.find(lower(name));
