@@ -66,6 +66,28 @@ void moveTo(Hwnd hwnd, const CvRect& rect) {
     moveWindow(hwnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, true);
 }
 
+// The program's preferences the connection plug-in reads: its connection
+// limits, and the gateways behind which many phones share one address.
+constexpr const char* kCarrierPreferences[] = {"Max connections", "Max connections per address", "Max request bytes",
+                                               "Idle timeout", "Request timeout"};
+
+// Hands the connection plug-in what the program's group sets of its limits,
+// and the trusted gateways always (an empty list: none).
+void passCarrierPreferences(const ConnectionPlugin& connection, const PreferenceGroup& program) {
+    if (connection.SetPreference == nullptr) return;
+    for (const char* name : kCarrierPreferences) {
+        const Preference* preference = program.find(name);
+        if (preference == nullptr) continue;
+        if (preference->Type == PreferenceType::Integer) {
+            connection.SetPreference(name, std::to_string(preference->Integer).c_str());
+        } else if (preference->Type == PreferenceType::Text) {
+            connection.SetPreference(name, preference->Text.c_str());
+        }
+    }
+    const Preference* gateways = program.find("Trusted gateways");
+    connection.SetPreference("Trusted gateways", gateways != nullptr ? gateways->Text.c_str() : "");
+}
+
 }  // namespace
 
 CServerDlg::CServerDlg(std::string programFolder)
@@ -514,6 +536,7 @@ void CServerDlg::toggleServer() {
         const int32_t number = listeningPort();
         // A listener that failed is still the plug-in's until it is let go.
         if (listenHandle_ != 0 && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
+        passCarrierPreferences(*connection, programGroup_);
         // The server counts as active only once the plug-in reports that it listens.
         listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
         listenPending_ = listenHandle_ != 0;

@@ -54,7 +54,18 @@ typedef uintptr_t CvListenHandle;
  * port. Reports the outcome with WM_LISTEN_STATE. */
 typedef CvListenHandle (*ListenProc)(CvHandle mainWindow, int32_t port);
 
-/* Disconnect: when the server is switched off, with the address of the kept handle. */
+/* ListenSecure: optional; whenever the server is switched on with an HTTPS
+ * port set, after Listen, with the main window, that port and the paths of
+ * the PEM certificate (its chain may follow it) and its key. Connections it
+ * accepts come like those of Listen, their records' port being this port,
+ * and carry the decrypted bytes; Send encrypts. Reports with
+ * WM_LISTEN_STATE; GetErrorMessage then says why it could not start. Missing:
+ * the plug-in has no secure listener. */
+typedef CvListenHandle (*ListenSecureProc)(CvHandle mainWindow, int32_t port, const char* certificateFile,
+                                           const char* keyFile);
+
+/* Disconnect: when the server is switched off, with the address of the kept
+ * handle (of either listener). */
 typedef void (*DisconnectProc)(CvListenHandle* listener);
 
 /* Connect: for an outgoing request (the self-update download); the last
@@ -68,7 +79,9 @@ typedef void (*SendProc)(ConnectionRecord* connection, const char* bytes, int32_
 /* Delete: once at shut-down, before the library is unloaded. */
 typedef void (*DeleteProc)(void);
 
-/* GetErrorMessage and SetPreference: bound, never called. */
+/* GetErrorMessage: after a Listen reported as failed, why it failed.
+ * SetPreference: before each Listen, once per connection setting of the
+ * program's group (its limits and "Trusted gateways"), the value as text. */
 typedef const char* (*GetErrorMessageProc)(void);
 typedef void (*SetPreferenceProc)(const char* name, const char* value);
 

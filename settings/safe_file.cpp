@@ -167,6 +167,18 @@ int writeNewFile(const std::string& path, std::string_view bytes) {
     return 0;
 }
 
+int writeWholeNewFile(const std::string& path, std::string_view bytes, unsigned mode) {
+    std::string temporary;
+    if (const int error = writeBeside(path, bytes, static_cast<mode_t>(mode & 0777), temporary); error != 0) {
+        return error;
+    }
+    // A hard link, unlike a rename, fails rather than replace what is there.
+    const int error = ::link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    ::unlink(temporary.c_str());
+    syncFolder(folderOf(path));
+    return error;
+}
+
 std::string linkTarget(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinks; ++hop) {

@@ -20,6 +20,13 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes, std::strin
 // (EEXIST when path is taken), and no file is left behind.
 int writeNewFile(const std::string& path, std::string_view bytes);
 
+// writeNewFile for files that must never be seen half-written, with the
+// given permissions (0600 for a secret): the bytes are written and flushed
+// under another name first, and path appears whole or not at all. It never
+// replaces anything, not even a dangling symbolic link: 0 on success,
+// otherwise the errno (EEXIST when path is taken).
+int writeWholeNewFile(const std::string& path, std::string_view bytes, unsigned mode);
+
 // The file that writing to path really changes: path itself, or where its
 // chain of symbolic links ends (relative links are taken from the folder of
 // the link). path itself when the chain is too long.

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ g++-multilib make pkg-config
   qt6-base-dev libgl-dev
-  libssl-dev libcurl4-openssl-dev
+  libssl-dev openssl libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3 wrk tidy
   clang libclang-rt-14-dev

@@ -43,7 +43,8 @@ CORVANE_EXPORT void Delete(void) { carrier.reset(); }
 
 CORVANE_EXPORT const char* GetErrorMessage(void) { return carrier ? carrier->lastError().c_str() : ""; }
 
-// Tunes the carrier's limits (see Limits); unknown names and bad values are ignored.
+// Tunes the carrier's limits (see Limits) and names the trusted gateways;
+// unknown names and bad values are ignored.
 CORVANE_EXPORT void SetPreference(const char* name, const char* value) {
-    if (name != nullptr && value != nullptr) corvane::connection::setLimit(theCarrier().limits(), name, value);
+    if (name != nullptr && value != nullptr) theCarrier().setPreference(name, value);
 }

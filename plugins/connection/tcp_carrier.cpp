@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,24 +22,31 @@ namespace corvane::connection {
 
 namespace {
 
-// Our own window's messages: socket events of listeners and connections, and
-// the reports that must wait until the program has stored the handle or
-// record it was just given.
+// Our own window's messages: socket events of listeners and connections, the
+// reports that must wait until the program has stored the handle or record it
+// was just given, and freeing what was closed outside our own handlers.
 constexpr platform::UINT kListenerEvent = platform::WM_APP + 1;
 constexpr platform::UINT kConnectionEvent = platform::WM_APP + 2;
 constexpr platform::UINT kListenReport = platform::WM_APP + 3;
 constexpr platform::UINT kConnectFailed = platform::WM_APP + 4;
+constexpr platform::UINT kReap = platform::WM_APP + 5;
 constexpr uintptr_t kSweepTimer = 1;
 
-// How long a finished answer waits for the phone to close its side before we
-// close ours; closing with unread bytes pending would reset the connection and
-// could destroy the answer in flight.
+// How long a finished answer waits for a phone that still sends to close its
+// side before we close ours; closing with unread bytes pending would reset
+// the connection and could destroy the answer in flight.
 constexpr int kDrainTimeoutMs = 2'000;
 // An outgoing download may pause longer than a phone.
 constexpr int kOutgoingIdleTimeoutMs = 60'000;
 // Chunks delivered per wake-up, so one fast client cannot starve the others.
 constexpr int kReadsPerWake = 4;
 constexpr std::size_t kChunkBytes = 16 * 1024;  // fits the 16-bit count of WM_CONN_DATA
+// Connections accepted per wake-up of a listener; the watch fires again while more wait.
+constexpr int kAcceptsPerWake = 64;
+// Descriptors left to the rest of the process (settings and log files,
+// plug-ins, the display connection, the self-update) when the connection
+// limit is derived from the descriptor limit.
+constexpr std::size_t kReservedDescriptors = 256;
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -46,28 +54,126 @@ int64_t nowMs() {
         .count();
 }
 
+// Raises the soft descriptor limit to the hard one, so that many idle
+// phones do not starve the server of sockets; the soft limit in force after.
+std::size_t raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    constexpr rlim_t kAtMost = 1 << 24;  // the kernel allows no more, whatever the hard limit says
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, kAtMost));
+}
+
+// Writes the dotted form of an IPv4 address (at most 16 bytes with the NUL).
+void formatIpv4(const uint8_t* bytes, char* out) {
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = bytes[i];
+        if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+        if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        *out++ = i < 3 ? '.' : '\0';
+    }
+}
+
 // Numeric text of an address; an IPv4 peer on the dual-stack socket shows as
 // its plain dotted form.
-std::string numericAddress(const sockaddr_storage& address) {
-    char text[INET6_ADDRSTRLEN] = {};
+void formatAddress(const sockaddr_storage& address, std::array<char, INET6_ADDRSTRLEN>& text) {
+    text[0] = '\0';
     if (address.ss_family == AF_INET) {
         const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        formatIpv4(reinterpret_cast<const uint8_t*>(&v4.sin_addr), text.data());
     } else if (address.ss_family == AF_INET6) {
         const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
         if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
-            inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text);
+            formatIpv4(&v6.sin6_addr.s6_addr[12], text.data());
         } else {
-            inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+            inet_ntop(AF_INET6, &v6.sin6_addr, text.data(), text.size());
         }
     }
-    return text;
 }
 
 int portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
     if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     return 0;
+}
+
+PeerKey ipv4Key(const uint8_t* bytes) {
+    PeerKey key;
+    std::copy_n(bytes, 4, key.bytes.begin());
+    return key;
+}
+
+// The exact address of a peer, an IPv4-mapped one as the IPv4 address.
+PeerKey addressOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        return ipv4Key(reinterpret_cast<const uint8_t*>(&reinterpret_cast<const sockaddr_in&>(address).sin_addr));
+    }
+    PeerKey key;
+    if (address.ss_family != AF_INET6) return key;
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) return ipv4Key(&v6.sin6_addr.s6_addr[12]);
+    std::copy_n(v6.sin6_addr.s6_addr, 16, key.bytes.begin());
+    key.v6 = true;
+    return key;
+}
+
+// What the per-peer limit counts by: an IPv6 host may use any address of its /64.
+PeerKey countedKey(PeerKey exact) {
+    if (exact.v6) std::fill(exact.bytes.begin() + 8, exact.bytes.end(), 0);
+    return exact;
+}
+
+// The addresses of a "Trusted gateways" text: separated by blanks or commas;
+// what is not a numeric address names nobody.
+std::vector<PeerKey> readAddressList(const std::string& text) {
+    std::vector<PeerKey> addresses;
+    constexpr const char* kSeparators = " \t\r\n,";
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(kSeparators, start)) != std::string::npos) {
+        std::size_t end = text.find_first_of(kSeparators, start);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(start, end - start);
+        sockaddr_storage address{};
+        if (inet_pton(AF_INET, item.c_str(), &reinterpret_cast<sockaddr_in&>(address).sin_addr) == 1) {
+            address.ss_family = AF_INET;
+            addresses.push_back(addressOf(address));
+        } else if (inet_pton(AF_INET6, item.c_str(), &reinterpret_cast<sockaddr_in6&>(address).sin6_addr) == 1) {
+            address.ss_family = AF_INET6;
+            addresses.push_back(addressOf(address));
+        }
+        start = end;
+    }
+    return addresses;
+}
+
+// Where the blank line that ends a request's head ("\r\n\r\n" or "\n\n", as
+// the program reads it) ends in bytes, or npos. lastBytes carries the last
+// three bytes of what came before (the latest in the lowest byte) and is
+// updated for the next call.
+std::size_t endOfHead(uint32_t& lastBytes, const char* bytes, std::size_t count) {
+    const auto before = [&](std::size_t at, std::size_t back) -> unsigned char {
+        if (at >= back) return static_cast<unsigned char>(bytes[at - back]);
+        return static_cast<unsigned char>(lastBytes >> (8 * (back - at - 1)));
+    };
+    std::size_t end = std::string::npos;
+    for (const char* found = static_cast<const char*>(std::memchr(bytes, '\n', count)); found != nullptr;) {
+        const auto at = static_cast<std::size_t>(found - bytes);
+        if (before(at, 1) == '\n' || (before(at, 1) == '\r' && before(at, 2) == '\n' && before(at, 3) == '\r')) {
+            end = at + 1;
+            break;
+        }
+        found = static_cast<const char*>(std::memchr(found + 1, '\n', count - at - 1));
+    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, 3); ++i) {
+        lastBytes = (lastBytes << 8 | static_cast<unsigned char>(bytes[count - std::min<std::size_t>(count, 3) + i])) &
+                    0xFFFFFF;
+    }
+    return end;
 }
 
 // A listening socket on every local address of the port: dual-stack IPv6
@@ -114,32 +220,50 @@ int openListeningSocket(int32_t port) {
 }
 
 void pointRecordAtTexts(Connection& connection) {
-    connection.record.peerAddress = connection.peerAddress.c_str();
-    connection.record.localAddress = connection.localAddress.c_str();
-    connection.record.peerHost = connection.peerHost.c_str();
+    connection.record.peerAddress = connection.peerText.data();
+    connection.record.localAddress = connection.localText.data();
 }
 
-// Fills the texts of a connected socket. The peer host is the numeric
-// address: a reverse lookup would stall the main thread, and with it every
-// phone, on a slow resolver.
-void describeEndpoints(Connection& connection) {
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    if (getpeername(connection.fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-        connection.peerAddress = numericAddress(peer);
-        if (!connection.incoming) connection.record.port = portOf(peer);
-    }
+// The local end of a connection; the listener is bound to every address, so
+// only the socket knows which one the phone reached.
+void describeLocalEnd(Connection& connection, bool takePort) {
     sockaddr_storage local{};
-    length = sizeof local;
+    socklen_t length = sizeof local;
     if (getsockname(connection.fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-        connection.localAddress = numericAddress(local);
-        if (connection.incoming) connection.record.port = portOf(local);
+        formatAddress(local, connection.localText);
+        if (takePort) connection.record.port = portOf(local);
     }
-    connection.peerHost = connection.peerAddress;
-    pointRecordAtTexts(connection);
+}
+
+// An answer is followed at once by our close or half-close, which sends
+// what is held back together with the end: the phone gets answer and end in
+// one segment instead of two.
+int sendFlags(const Connection& connection) {
+    return MSG_NOSIGNAL | (connection.incoming && connection.closeAfterSend ? MSG_MORE : 0);
+}
+
+bool startsWith(const char* bytes, std::size_t count, std::string_view prefix) {
+    return count >= prefix.size() && std::memcmp(bytes, prefix.data(), prefix.size()) == 0;
+}
+
+Connection* oldestUnanswered(const ConnectionList<&Connection::orderLink>& receiving,
+                             const ConnectionList<&Connection::orderLink>& awaiting) {
+    return receiving.front() != nullptr ? receiving.front() : awaiting.front();
+}
+
+Connection* oldestUnanswered(const Peer& peer) {
+    return peer.receiving.front() != nullptr ? peer.receiving.front() : peer.awaiting.front();
 }
 
 }  // namespace
+
+std::size_t PeerKeyHash::operator()(const PeerKey& key) const {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    std::memcpy(&high, key.bytes.data(), sizeof high);
+    std::memcpy(&low, key.bytes.data() + sizeof high, sizeof low);
+    return std::hash<uint64_t>{}(high * 0x9E3779B97F4A7C15ull ^ low ^ (key.v6 ? 1 : 0));
+}
 
 bool setLimit(Limits& limits, const std::string& name, const std::string& value) {
     char* end = nullptr;
@@ -154,17 +278,32 @@ bool setLimit(Limits& limits, const std::string& name, const std::string& value)
         limits.requestTimeoutMs = static_cast<int>(number);
     } else if (name == "Max connections") {
         limits.maxIncoming = static_cast<std::size_t>(number);
+    } else if (name == "Max connections per address") {
+        limits.maxPerPeer = static_cast<std::size_t>(number);
     } else {
         return false;
     }
     return true;
 }
 
-TcpCarrier::TcpCarrier() { create(); }
+TcpCarrier::TcpCarrier() {
+    const std::size_t descriptors = raiseDescriptorLimit();
+    descriptorBudget_ = descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
+    limits_.maxIncoming = descriptorBudget_;
+    create();
+}
 
 TcpCarrier::~TcpCarrier() {
     shutDown();
     destroy();
+}
+
+bool TcpCarrier::setPreference(const std::string& name, const std::string& value) {
+    if (name == "Trusted gateways") {
+        trustedGateways_ = readAddressList(value);
+        return true;
+    }
+    return setLimit(limits_, name, value);
 }
 
 CvListenHandle TcpCarrier::listen(CvHandle mainWindow, int32_t port) {
@@ -176,7 +315,9 @@ CvListenHandle TcpCarrier::listen(CvHandle mainWindow, int32_t port) {
         sockaddr_storage local{};
         socklen_t length = sizeof local;
         if (getsockname(listener->fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-            listener->localAddress = numericAddress(local);
+            std::array<char, INET6_ADDRSTRLEN> text{};
+            formatAddress(local, text);
+            listener->localAddress = text.data();
             listener->record.port = portOf(local);
         }
         platform::watchSocket(listener->fd, hwnd(), kListenerEvent, platform::FD_ACCEPT);
@@ -213,13 +354,15 @@ void TcpCarrier::disconnect(CvListenHandle* handle) {
 
 ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle mainWindow) {
     mainWindow_ = mainWindow;
-    auto connection = std::make_unique<Connection>();
-    connection->incoming = false;
-    connection->openedAtMs = connection->lastActivityMs = nowMs();
-    connection->peerHost = host != nullptr ? host : "";
-    pointRecordAtTexts(*connection);
-    Connection* raw = connection.get();
-    connections_.push_back(std::move(connection));
+    auto created = std::make_unique<Connection>();
+    created->incoming = false;
+    created->openedAtMs = created->lastActivityMs = nowMs();
+    created->hostName = host != nullptr ? host : "";
+    pointRecordAtTexts(*created);
+    created->record.peerHost = created->hostName.c_str();
+    Connection& connection = adopt(std::move(created));
+    outgoing_.pushBack(connection);
+    ensureSweep();
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -228,45 +371,79 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
     const std::string service = std::to_string(port);
     // The resolver may block; the self-update is the only outgoing traffic
     // and runs on the user's request, so a short wait here is acceptable.
-    if (port < 0 || port > 65535 || getaddrinfo(raw->peerHost.c_str(), service.c_str(), &hints, &found) != 0) {
-        reportConnectFailure(*raw);
-        return &raw->record;
+    if (port < 0 || port > 65535 || getaddrinfo(connection.hostName.c_str(), service.c_str(), &hints, &found) != 0) {
+        reportConnectFailure(connection);
+        return &connection.record;
     }
     for (addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
         const int fd = socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                               candidate->ai_protocol);
         if (fd < 0) continue;
         if (::connect(fd, candidate->ai_addr, candidate->ai_addrlen) == 0 || errno == EINPROGRESS) {
-            raw->fd = fd;
+            connection.fd = fd;
             break;
         }
         ::close(fd);
     }
     freeaddrinfo(found);
-    if (raw->fd < 0) {
-        reportConnectFailure(*raw);
-        return &raw->record;
+    if (connection.fd < 0) {
+        reportConnectFailure(connection);
+        return &connection.record;
     }
-    raw->connecting = true;
-    watch(*raw, platform::FD_WRITE);
-    ensureSweep();
-    return &raw->record;
+    if (byFd_.size() <= static_cast<std::size_t>(connection.fd)) byFd_.resize(connection.fd + 1, nullptr);
+    byFd_[connection.fd] = &connection;
+    connection.connecting = true;
+    watch(connection, platform::FD_WRITE);
+    return &connection.record;
 }
 
 void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter) {
-    Connection* connection = nullptr;
-    for (auto& candidate : connections_) {
-        if (&candidate->record == record) connection = candidate.get();
+    Connection* found = connectionOfRecord(record);
+    if (found == nullptr || found->finished || found->fd < 0 || found->closeAfterSend) return;
+    Connection& connection = *found;
+    if (connection.incoming && closeAfter &&
+        (connection.phase == Phase::Receiving || connection.phase == Phase::Awaiting)) {
+        // Answered before its blank line: the phone may still be sending.
+        if (connection.phase == Phase::Receiving) connection.lateBytes = true;
+        ConnectionList<&Connection::orderLink>::unlink(connection);
+        ConnectionList<&Connection::peerLink>::unlink(connection);
+        connection.phase = Phase::Answering;
     }
-    if (connection == nullptr || connection->finished || connection->fd < 0 || connection->closeAfterSend) return;
-    if (bytes != nullptr && count > 0) connection->outgoing.append(bytes, static_cast<std::size_t>(count));
-    connection->closeAfterSend = closeAfter;
-    connection->lastActivityMs = nowMs();
-    if (!connection->connecting) onWritable(*connection);
+    connection.closeAfterSend = closeAfter;
+    touch(connection);
+    std::size_t left = bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0;
+    // Straight from the caller's bytes while nothing waits before them; only
+    // what the socket does not take now is copied.
+    if (!connection.connecting && connection.outgoing.empty()) {
+        while (left > 0) {
+            const ssize_t written = ::send(connection.fd, bytes, left, sendFlags(connection));
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+                close(connection, true);
+                return;
+            }
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (left > 0) {
+        connection.outgoing.append(bytes, left);
+        if (!connection.connecting) {
+            // FD_WRITE comes once per request for it: ask again.
+            connection.watched = 0;
+            watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+        }
+        return;
+    }
+    if (!connection.connecting && connection.outgoing.empty()) onAnswerWritten(connection);
 }
 
 void TcpCarrier::shutDown() {
-    for (auto& connection : connections_) close(*connection, false);
+    ++depth_;
+    for (auto& [record, connection] : connections_) close(*connection, false);
+    --depth_;
+    reap();
     connections_.clear();
     for (auto& listener : listeners_) {
         if (listener->fd >= 0) {
@@ -282,13 +459,14 @@ void TcpCarrier::shutDown() {
 platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
     const int fd = static_cast<int>(wParam);
     const long event = platform::selectEvent(lParam);
+    ++depth_;
     switch (message) {
         case kListenerEvent:
             if (Listener* listener = listenerOfFd(fd)) onListenerReady(*listener);
-            return 0;
+            break;
         case kConnectionEvent: {
             Connection* connection = connectionOfFd(fd);
-            if (connection == nullptr) return 0;
+            if (connection == nullptr) break;
             if (connection->connecting) {
                 // The platform has read the socket's pending error already
                 // (reading it clears it): it comes with the notice.
@@ -298,54 +476,129 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
             } else {
                 onReadable(*connection);
             }
-            return 0;
+            break;
         }
         case kListenReport: {
             auto* listener = reinterpret_cast<Listener*>(lParam);
             for (auto& candidate : listeners_) {
                 if (candidate.get() == listener) tellMainWindow(WM_LISTEN_STATE, 0, &listener->record);
             }
-            return 0;
+            break;
         }
-        case kConnectFailed: {
-            auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
-            for (auto& connection : connections_) {
-                if (&connection->record == record) close(*connection, true);
+        case kConnectFailed:
+            if (Connection* connection = connectionOfRecord(reinterpret_cast<ConnectionRecord*>(lParam))) {
+                close(*connection, true);
             }
-            return 0;
-        }
+            break;
+        case kReap:
+            reapPosted_ = false;
+            break;
         case platform::WM_TIMER:
             if (wParam == kSweepTimer) sweep();
-            return 0;
+            break;
         default:
-            return 0;
+            break;
     }
+    // No notification about any of our records is under way any more.
+    if (--depth_ == 0) reap();
+    return 0;
 }
 
 void TcpCarrier::onListenerReady(Listener& listener) {
-    // A bounded batch per wake-up; the watch fires again while more wait.
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < kAcceptsPerWake; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int fd = accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // EAGAIN, or the process is out of descriptors: try again later
-        if (openIncoming() >= limits_.maxIncoming) {
-            ::close(fd);
-            continue;
+        if (fd < 0) {
+            if (errno != EMFILE && errno != ENFILE) return;  // EAGAIN: all taken
+            // Out of descriptors: an answer still draining gives its own up;
+            // with none, the listener rests until the next sweep rather than
+            // waking us again and again for a connection we cannot take.
+            if (Connection* draining = draining_.front()) {
+                close(*draining, false);
+                continue;
+            }
+            platform::unwatchSocket(listener.fd);
+            listener.paused = true;
+            ensureSweep();
+            return;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->openedAtMs = connection->lastActivityMs = nowMs();
-        describeEndpoints(*connection);
-        Connection* raw = connection.get();
-        connections_.push_back(std::move(connection));
-        watch(*raw, platform::FD_READ | platform::FD_CLOSE);
-        ensureSweep();
-        tellMainWindow(WM_CONN_ACCEPTED, 0, &raw->record);
+        Connection* connection = admit(fd, peer, listener);
+        if (connection == nullptr) continue;
+        tellMainWindow(WM_CONN_ACCEPTED, 0, &connection->record);
         // A phone sends its request right after connecting: it is usually
         // there already, and reading it now saves a round through the loop.
-        if (!raw->finished) onReadable(*raw);
+        // A connection answered by then is never watched at all.
+        if (!connection->finished) onReadable(*connection);
+        if (!connection->finished && connection->watched == 0) {
+            watch(*connection, platform::FD_READ | platform::FD_CLOSE);
+        }
+        if (depth_ == 1) reap();
     }
+}
+
+// Makes room under the limits for a connection from key, closing the oldest
+// unanswered one of the peer, or of all, where a limit is reached. False when
+// every counted connection there has its request answered already.
+bool TcpCarrier::makeRoomFor(const PeerKey& key, bool exempt) {
+    if (!exempt) {
+        if (const auto found = peers_.find(key); found != peers_.end()) {
+            while (found->second.count >= limits_.maxPerPeer) {
+                Connection* oldest = oldestUnanswered(found->second);
+                if (oldest == nullptr) return false;
+                const bool last = found->second.count == 1;
+                close(*oldest, false);
+                if (last) break;  // the peer's entry is gone with it
+            }
+        }
+    }
+    while (openIncoming_ >= limits_.maxIncoming) {
+        Connection* oldest = oldestUnanswered(receiving_, awaiting_);
+        if (oldest == nullptr) return false;
+        close(*oldest, false);
+    }
+    // Answers still draining use descriptors too: within the budget they give way.
+    while (!draining_.empty() && openIncoming_ + draining_.size() + outgoing_.size() >= descriptorBudget_) {
+        close(*draining_.front(), false);
+    }
+    return true;
+}
+
+Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listener& listener) {
+    const PeerKey address = addressOf(peer);
+    const bool exempt = std::find(trustedGateways_.begin(), trustedGateways_.end(), address) != trustedGateways_.end();
+    const PeerKey key = countedKey(address);
+    if (!makeRoomFor(key, exempt)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto created = std::make_unique<Connection>();
+    created->fd = fd;
+    created->exempt = exempt;
+    created->openedAtMs = created->lastActivityMs = nowMs();
+    // The peer host is the numeric address: a reverse lookup would stall the
+    // main thread, and with it every phone, on a slow resolver.
+    formatAddress(peer, created->peerText);
+    describeLocalEnd(*created, false);
+    created->record.port = listener.record.port;
+    pointRecordAtTexts(*created);
+    created->record.peerHost = created->peerText.data();
+    Connection& connection = adopt(std::move(created));
+    byFd_[fd] = &connection;
+
+    connection.counted = true;
+    ++openIncoming_;
+    if (!exempt) {
+        Peer& counted = peers_[key];
+        counted.key = key;
+        ++counted.count;
+        connection.peer = &counted;
+        counted.receiving.pushBack(connection);
+    }
+    receiving_.pushBack(connection);
+    activity_.pushBack(connection);
+    ensureSweep();
+    return &connection;
 }
 
 void TcpCarrier::onReadable(Connection& connection) {
@@ -361,25 +614,54 @@ void TcpCarrier::onReadable(Connection& connection) {
             close(connection, true);
             return;
         }
-        connection.lastActivityMs = nowMs();
-        if (connection.closeAfterSend) continue;  // the answer is out: what follows is not ours to deliver
-        connection.received += static_cast<std::size_t>(count);
-        if (connection.incoming && connection.received > limits_.maxRequestBytes) {
-            close(connection, false);
-            return;
+        const auto size = static_cast<std::size_t>(count);
+        touch(connection);
+        if (connection.closeAfterSend) {
+            // The answer is out or on its way: what follows is not ours to
+            // deliver, but it must be read away before we close.
+            connection.lateBytes = true;
+        } else {
+            connection.received += size;
+            if (connection.incoming && connection.received > limits_.maxRequestBytes) {
+                close(connection, false);
+                return;
+            }
+            if (connection.incoming) noteRequestBytes(connection, block + sizeof(uint16_t), size);
+            const auto length = static_cast<uint16_t>(count);
+            std::memcpy(block, &length, sizeof length);
+            tellMainWindow(WM_CONN_DATA, reinterpret_cast<platform::WPARAM>(block), &connection.record);
         }
-        const auto length = static_cast<uint16_t>(count);
-        std::memcpy(block, &length, sizeof length);
-        tellMainWindow(WM_CONN_DATA, reinterpret_cast<platform::WPARAM>(block), &connection.record);
+        if (size < kChunkBytes) return;  // that was all there was
     }
 }
 
+// Follows an incoming request up to its blank line, before the program sees
+// the bytes (it may answer at once): from then on the connection is no
+// longer receiving, and what comes after the line is late.
+void TcpCarrier::noteRequestBytes(Connection& connection, const char* bytes, std::size_t count) {
+    if (connection.received == count) {
+        // Only these methods send nothing after the blank line.
+        connection.bodyless = startsWith(bytes, count, "GET ") || startsWith(bytes, count, "HEAD ");
+    }
+    if (connection.phase != Phase::Receiving) {
+        connection.lateBytes = true;
+        return;
+    }
+    const std::size_t end = endOfHead(connection.lastBytes, bytes, count);
+    if (end == std::string::npos) return;
+    if (end < count) connection.lateBytes = true;
+    connection.phase = Phase::Awaiting;
+    awaiting_.pushBack(connection);
+    if (connection.peer != nullptr) connection.peer->awaiting.pushBack(connection);
+}
+
 void TcpCarrier::onWritable(Connection& connection) {
-    while (!connection.outgoing.empty()) {
-        const ssize_t written =
-            ::send(connection.fd, connection.outgoing.data(), connection.outgoing.size(), MSG_NOSIGNAL);
+    while (connection.outgoingSent < connection.outgoing.size()) {
+        const ssize_t written = ::send(connection.fd, connection.outgoing.data() + connection.outgoingSent,
+                                       connection.outgoing.size() - connection.outgoingSent, sendFlags(connection));
         if (written < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 // FD_WRITE comes once per request for it: ask again.
                 connection.watched = 0;
                 watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
@@ -388,17 +670,35 @@ void TcpCarrier::onWritable(Connection& connection) {
             close(connection, true);
             return;
         }
-        connection.outgoing.erase(0, static_cast<std::size_t>(written));
-        connection.lastActivityMs = nowMs();
+        connection.outgoingSent += static_cast<std::size_t>(written);
+        touch(connection);
     }
+    connection.outgoing.clear();
+    connection.outgoingSent = 0;
+    onAnswerWritten(connection);
+}
+
+// Everything given to Send is written. An answer ends the connection: at once
+// when nothing came after the request, so that the phone sees the end right
+// after the answer; otherwise our side is ended and what the phone still
+// sends is read away for a while, since closing on unread bytes would reset
+// the connection and could destroy the answer on its way.
+void TcpCarrier::onAnswerWritten(Connection& connection) {
+    if (!connection.closeAfterSend) {
+        if (connection.watched != 0) watch(connection, platform::FD_READ | platform::FD_CLOSE);
+        return;
+    }
+    if (connection.incoming && connection.bodyless && !connection.lateBytes) {
+        close(connection, false);
+        return;
+    }
+    shutdown(connection.fd, SHUT_WR);
+    connection.record.closed = 1;
+    uncount(connection);
+    connection.phase = Phase::Draining;
+    connection.openedAtMs = nowMs();
+    draining_.pushBack(connection);
     watch(connection, platform::FD_READ | platform::FD_CLOSE);
-    if (connection.closeAfterSend) {
-        // The whole answer is written: end our side and let the phone close
-        // its side; reading on discards whatever it still sends.
-        shutdown(connection.fd, SHUT_WR);
-        connection.record.closed = 1;
-        connection.openedAtMs = nowMs();
-    }
 }
 
 void TcpCarrier::onConnected(Connection& connection, int noticeError) {
@@ -413,33 +713,60 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
     }
     connection.connecting = false;
     connection.lastActivityMs = nowMs();
-    describeEndpoints(connection);
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(connection.fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        formatAddress(peer, connection.peerText);
+        connection.record.port = portOf(peer);
+    }
+    describeLocalEnd(connection, false);
+    connection.record.peerHost = connection.peerText.data();
     watch(connection, platform::FD_READ | platform::FD_CLOSE);
     tellMainWindow(WM_CONN_OPENED, 0, &connection.record);
     if (!connection.finished && !connection.outgoing.empty()) onWritable(connection);
 }
 
+bool TcpCarrier::underPressure() const { return openIncoming_ * 4 > limits_.maxIncoming * 3; }
+
+// The timeouts. Each list is in the order its time runs out, so only what is
+// due is looked at.
 void TcpCarrier::sweep() {
     const int64_t now = nowMs();
-    for (auto& connection : connections_) {
-        if (connection->finished) continue;
-        const int64_t idle = now - connection->lastActivityMs;
-        const int64_t age = now - connection->openedAtMs;
-        if (connection->closeAfterSend && connection->outgoing.empty()) {
-            if (age > kDrainTimeoutMs) close(*connection, false);
-        } else if (connection->incoming) {
-            if (idle > limits_.idleTimeoutMs || age > limits_.requestTimeoutMs) close(*connection, false);
-        } else if (idle > kOutgoingIdleTimeoutMs) {
-            close(*connection, true);
-        }
+    while (Connection* oldest = draining_.front()) {
+        if (now - oldest->openedAtMs <= kDrainTimeoutMs) break;
+        close(*oldest, false);
     }
-    reap();
-    if (connections_.empty()) {
+    // Under pressure every slow request goes, not just enough of them to
+    // get below the mark: the room is for phones that send at once.
+    const int allowed = underPressure() ? limits_.pressedRequestTimeoutMs : limits_.requestTimeoutMs;
+    while (Connection* oldest = receiving_.front()) {
+        if (now - oldest->openedAtMs <= allowed) break;
+        close(*oldest, false);
+    }
+    while (Connection* quietest = activity_.front()) {
+        if (now - quietest->lastActivityMs <= limits_.idleTimeoutMs) break;
+        close(*quietest, false);
+    }
+    for (Connection* connection = outgoing_.front(); connection != nullptr;) {
+        Connection* next = connection->activityLink.next;
+        if (now - connection->lastActivityMs > kOutgoingIdleTimeoutMs) close(*connection, true);
+        connection = next;
+    }
+    bool paused = false;
+    for (auto& listener : listeners_) {
+        if (!listener->paused) continue;
+        listener->paused = false;
+        platform::watchSocket(listener->fd, hwnd(), kListenerEvent, platform::FD_ACCEPT);
+        paused = true;
+    }
+    if (connections_.size() == finished_.size() && !paused) {
         platform::killTimer(hwnd(), kSweepTimer);
         sweepRunning_ = false;
     }
 }
 
+// Ends a connection at once. Its record is released and freed at the next
+// safe point (reap), since the caller may be inside a notification about it.
 void TcpCarrier::close(Connection& connection, bool notifyFinished) {
     if (connection.finished) return;
     if (notifyFinished && connection.record.closed == 0 && mainWindow_ != 0) {
@@ -448,26 +775,64 @@ void TcpCarrier::close(Connection& connection, bool notifyFinished) {
     }
     connection.finished = true;
     connection.record.closed = 1;
+    uncount(connection);
+    ConnectionList<&Connection::orderLink>::unlink(connection);
+    ConnectionList<&Connection::activityLink>::unlink(connection);
     if (connection.fd >= 0) {
-        platform::unwatchSocket(connection.fd);
+        if (connection.watched != 0) platform::unwatchSocket(connection.fd);
         ::close(connection.fd);
+        byFd_[connection.fd] = nullptr;
         connection.fd = -1;
     }
-    if (connection.record.release != nullptr) {
-        ConnectionReleaseProc release = connection.record.release;
-        connection.record.release = nullptr;
-        release(connection.record.userData);
+    finished_.push_back(&connection);
+    if (depth_ == 0) reapSoon();
+}
+
+// The connection no longer counts towards the limits: it is only draining, or gone.
+void TcpCarrier::uncount(Connection& connection) {
+    if (!connection.counted) return;
+    connection.counted = false;
+    --openIncoming_;
+    ConnectionList<&Connection::activityLink>::unlink(connection);
+    if (Peer* peer = connection.peer) {
+        connection.peer = nullptr;
+        ConnectionList<&Connection::peerLink>::unlink(connection);
+        if (--peer->count == 0) peers_.erase(peer->key);
     }
-    connection.record.userData = nullptr;
-    // Freed by the next sweep: the caller may be inside a notification about this record.
-    ensureSweep();
+}
+
+void TcpCarrier::touch(Connection& connection) {
+    connection.lastActivityMs = nowMs();
+    if (connection.counted) activity_.pushBack(connection);
+}
+
+// Releases and frees the closed connections; only where no notification
+// about them can be under way.
+void TcpCarrier::reap() {
+    while (!finished_.empty()) {
+        Connection* connection = finished_.back();
+        finished_.pop_back();
+        if (connection->record.release != nullptr) {
+            ConnectionReleaseProc release = connection->record.release;
+            connection->record.release = nullptr;
+            release(connection->record.userData);
+        }
+        connection->record.userData = nullptr;
+        connections_.erase(&connection->record);
+    }
+}
+
+// Closed from outside our handlers (a kept answer sent from the program's
+// own timer): freed once the program's call has returned.
+void TcpCarrier::reapSoon() {
+    if (reapPosted_ || hwnd() == 0) return;
+    reapPosted_ = platform::postMessage(hwnd(), kReap, 0, 0);
 }
 
 // A connection that failed before it got anywhere is reported once the
 // program has stored its user data in the record, so that the release
 // function it stores is called too.
 void TcpCarrier::reportConnectFailure(Connection& connection) {
-    ensureSweep();
     if (!platform::postMessage(hwnd(), kConnectFailed, 0, reinterpret_cast<platform::LPARAM>(&connection.record))) {
         close(connection, false);
     }
@@ -485,20 +850,28 @@ void TcpCarrier::watch(Connection& connection, long events) {
     platform::watchSocket(connection.fd, hwnd(), kConnectionEvent, events);
 }
 
-void TcpCarrier::reap() {
-    std::erase_if(connections_, [](const std::unique_ptr<Connection>& c) { return c->finished; });
-}
-
 void TcpCarrier::tellMainWindow(platform::UINT message, platform::WPARAM wParam, ConnectionRecord* record) {
     if (mainWindow_ == 0) return;
     platform::sendMessage(mainWindow_, message, wParam, reinterpret_cast<platform::LPARAM>(record));
 }
 
-Connection* TcpCarrier::connectionOfFd(int fd) {
-    for (auto& connection : connections_) {
-        if (connection->fd == fd && !connection->finished) return connection.get();
+Connection& TcpCarrier::adopt(std::unique_ptr<Connection> connection) {
+    Connection& adopted = *connection;
+    if (connection->fd >= 0 && byFd_.size() <= static_cast<std::size_t>(connection->fd)) {
+        byFd_.resize(static_cast<std::size_t>(connection->fd) + 1, nullptr);
     }
-    return nullptr;
+    connections_.emplace(&adopted.record, std::move(connection));
+    return adopted;
+}
+
+Connection* TcpCarrier::connectionOfFd(int fd) const {
+    if (fd < 0 || static_cast<std::size_t>(fd) >= byFd_.size()) return nullptr;
+    return byFd_[static_cast<std::size_t>(fd)];
+}
+
+Connection* TcpCarrier::connectionOfRecord(const ConnectionRecord* record) const {
+    const auto found = connections_.find(record);
+    return found != connections_.end() && !found->second->finished ? found->second.get() : nullptr;
 }
 
 Listener* TcpCarrier::listenerOfFd(int fd) {
@@ -506,12 +879,6 @@ Listener* TcpCarrier::listenerOfFd(int fd) {
         if (listener->fd == fd) return listener.get();
     }
     return nullptr;
-}
-
-std::size_t TcpCarrier::openIncoming() const {
-    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) {
-        return c->incoming && !c->finished;
-    }));
 }
 
 }  // namespace corvane::connection

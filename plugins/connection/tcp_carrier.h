@@ -4,11 +4,15 @@
 // with a message on our own hidden window; we then tell the program's main
 // window with the WM_CONN_* notifications, as direct sends on the same thread.
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "connection_plugin_abi.h"
@@ -27,20 +31,46 @@ struct Limits {
     int idleTimeoutMs = 15'000;
     // A request must be complete within this time even if it trickles in.
     int requestTimeoutMs = 30'000;
-    // Incoming connections open at once; further ones are accepted and closed
-    // at once, so the listen queue never fills and descriptors stay free.
-    std::size_t maxIncoming = 512;
+    // While more than three quarters of maxIncoming are in use when the
+    // timeouts are checked, every request not complete this soon after its
+    // connection was accepted is closed: a phone sends its request at once,
+    // so what is slower then only holds a place another phone needs.
+    int pressedRequestTimeoutMs = 2'000;
+    // Incoming connections open at once, not counting those whose answer is
+    // out and that only wait for the phone to close. The carrier sets it from
+    // the process's descriptor limit when it starts.
+    std::size_t maxIncoming = 0;
+    // Incoming connections open at once from one peer address (one /64 for
+    // IPv6, which a single host may fill), except from trusted gateways,
+    // behind which every phone of an operator shares one address.
+    std::size_t maxPerPeer = 128;
 };
 
 // Sets one limit by its preference name ("Max request bytes", "Idle timeout",
-// "Request timeout", "Max connections"); false for an unknown name or a value
-// that is not a positive number.
+// "Request timeout", "Max connections", "Max connections per address");
+// false for an unknown name or a value that is not a positive number.
 bool setLimit(Limits& limits, const std::string& name, const std::string& value);
 
 // How often the timeouts are checked.
 inline constexpr int kSweepIntervalMs = 250;
 
-class TcpCarrier;
+struct Connection;
+struct Peer;
+
+// Membership of a connection in one ConnectionList.
+struct ListLink {
+    Connection* prev = nullptr;
+    Connection* next = nullptr;
+    void* list = nullptr;  // the list it is in, or null
+};
+
+// Where an incoming connection stands.
+enum class Phase : uint8_t {
+    Receiving,  // the request has not ended yet (no blank line)
+    Awaiting,   // the request has ended; the program has not answered
+    Answering,  // the answer is being written
+    Draining,   // the answer is out; the phone still sends, and we read it away
+};
 
 // One connection: the record the program sees, and our side of it.
 struct Connection {
@@ -49,21 +79,110 @@ struct Connection {
     bool incoming = true;
     bool connecting = false;    // an outgoing connect still in progress
     bool closeAfterSend = false;
-    bool finished = false;      // released and waiting to be freed
-    std::string peerAddress;
-    std::string localAddress;
-    std::string peerHost;
-    std::string outgoing;       // bytes still to write
+    bool finished = false;      // closed; released and freed at the next safe point
+    bool counted = false;       // counts towards the incoming limits
+    bool exempt = false;        // from a trusted gateway: no per-peer limit
+    bool bodyless = false;      // a GET or HEAD: nothing follows its blank line
+    bool lateBytes = false;     // bytes came after the request: drain before closing
+    Phase phase = Phase::Receiving;
+    uint32_t lastBytes = 0;     // the last three request bytes, for a blank line across reads
+    Peer* peer = nullptr;       // counted towards this peer's limit
+    std::array<char, INET6_ADDRSTRLEN> peerText{};
+    std::array<char, INET6_ADDRSTRLEN> localText{};
+    std::string hostName;       // an outgoing connection's host, as asked for
+    std::string outgoing;       // bytes still to write, from outgoingSent on
+    std::size_t outgoingSent = 0;
     long watched = 0;           // the socket events asked of the platform now
     std::size_t received = 0;
-    int64_t openedAtMs = 0;
+    int64_t openedAtMs = 0;     // accepted; for a draining one, when the answer was out
     int64_t lastActivityMs = 0;
+    ListLink orderLink;         // the carrier's Receiving or Awaiting list
+    ListLink peerLink;          // its peer's Receiving or Awaiting list
+    ListLink activityLink;      // by last activity; the draining or outgoing list
+};
+
+// Connections in the order they were added, for the oldest first: linked
+// through one ListLink of each, so adding, removing and the front cost the
+// same whatever the number of connections.
+template <ListLink Connection::*Link>
+class ConnectionList {
+public:
+    ConnectionList() = default;
+    ConnectionList(const ConnectionList&) = delete;
+    ConnectionList& operator=(const ConnectionList&) = delete;
+
+    Connection* front() const { return head_; }
+    bool empty() const { return head_ == nullptr; }
+    std::size_t size() const { return size_; }
+
+    void pushBack(Connection& connection) {
+        ListLink& link = connection.*Link;
+        unlink(connection);
+        link.prev = tail_;
+        link.next = nullptr;
+        link.list = this;
+        if (tail_ != nullptr) {
+            (tail_->*Link).next = &connection;
+        } else {
+            head_ = &connection;
+        }
+        tail_ = &connection;
+        ++size_;
+    }
+
+    // Takes the connection out of whichever list of this kind holds it.
+    static void unlink(Connection& connection) {
+        ListLink& link = connection.*Link;
+        if (link.list != nullptr) static_cast<ConnectionList*>(link.list)->remove(connection);
+    }
+
+private:
+    void remove(Connection& connection) {
+        ListLink& link = connection.*Link;
+        if (link.prev != nullptr) {
+            (link.prev->*Link).next = link.next;
+        } else {
+            head_ = link.next;
+        }
+        if (link.next != nullptr) {
+            (link.next->*Link).prev = link.prev;
+        } else {
+            tail_ = link.prev;
+        }
+        link = ListLink{};
+        --size_;
+    }
+
+    Connection* head_ = nullptr;
+    Connection* tail_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A peer address as the limits count it: an IPv4 address (IPv4-mapped IPv6
+// included), or the /64 an IPv6 address lies in.
+struct PeerKey {
+    std::array<uint8_t, 16> bytes{};
+    bool v6 = false;
+    bool operator==(const PeerKey&) const = default;
+};
+
+struct PeerKeyHash {
+    std::size_t operator()(const PeerKey& key) const;
+};
+
+// The counted connections of one peer, and those of them not yet answered.
+struct Peer {
+    PeerKey key;
+    std::size_t count = 0;
+    ConnectionList<&Connection::peerLink> receiving;
+    ConnectionList<&Connection::peerLink> awaiting;
 };
 
 // A listening endpoint: its record is what WM_LISTEN_STATE reports.
 struct Listener {
     ConnectionRecord record{};
     int fd = -1;
+    bool paused = false;   // out of descriptors: accepting again at the next sweep
     std::string localAddress;
 };
 
@@ -73,6 +192,10 @@ public:
     ~TcpCarrier() override;
 
     Limits& limits() { return limits_; }
+
+    // SetPreference: a limit (setLimit), or "Trusted gateways", the addresses
+    // (separated by blanks or commas) exempt from the per-peer limit.
+    bool setPreference(const std::string& name, const std::string& value);
 
     CvListenHandle listen(CvHandle mainWindow, int32_t port);
     void disconnect(CvListenHandle* handle);
@@ -88,26 +211,48 @@ public:
 
 private:
     void onListenerReady(Listener& listener);
+    Connection* admit(int fd, const sockaddr_storage& peer, const Listener& listener);
+    bool makeRoomFor(const PeerKey& key, bool exempt);
     void onReadable(Connection& connection);
+    void noteRequestBytes(Connection& connection, const char* bytes, std::size_t count);
     void onWritable(Connection& connection);
+    void onAnswerWritten(Connection& connection);
     void onConnected(Connection& connection, int noticeError);
     void sweep();
     void close(Connection& connection, bool notifyFinished);
+    void uncount(Connection& connection);
+    void touch(Connection& connection);
     void reap();
+    void reapSoon();
     void ensureSweep();
     void reportConnectFailure(Connection& connection);
     void watch(Connection& connection, long events);
     void tellMainWindow(platform::UINT message, platform::WPARAM wParam, ConnectionRecord* record);
-    Connection* connectionOfFd(int fd);
+    Connection* connectionOfFd(int fd) const;
+    Connection* connectionOfRecord(const ConnectionRecord* record) const;
     Listener* listenerOfFd(int fd);
-    std::size_t openIncoming() const;
+    Connection& adopt(std::unique_ptr<Connection> connection);
+    bool underPressure() const;
 
     CvHandle mainWindow_ = 0;
     std::vector<std::unique_ptr<Listener>> listeners_;
-    std::vector<std::unique_ptr<Connection>> connections_;
+    std::unordered_map<const ConnectionRecord*, std::unique_ptr<Connection>> connections_;
+    std::vector<Connection*> byFd_;       // the open connection of each descriptor
+    std::vector<Connection*> finished_;   // closed, waiting for a safe point to be freed
+    std::unordered_map<PeerKey, Peer, PeerKeyHash> peers_;
+    std::vector<PeerKey> trustedGateways_;
+    ConnectionList<&Connection::orderLink> receiving_;     // oldest accepted first
+    ConnectionList<&Connection::orderLink> awaiting_;      // oldest request first
+    ConnectionList<&Connection::activityLink> activity_;   // counted ones, least recently active first
+    ConnectionList<&Connection::activityLink> draining_;   // oldest answer first
+    ConnectionList<&Connection::activityLink> outgoing_;
+    std::size_t openIncoming_ = 0;        // counted incoming connections
+    std::size_t descriptorBudget_ = 0;    // descriptors our connections may use
     Limits limits_;
     std::string lastError_;
-    bool sweepRunning_ = false;  // the sweep timer runs while there are connections
+    int depth_ = 0;                       // our message handlers on the stack
+    bool reapPosted_ = false;
+    bool sweepRunning_ = false;           // the sweep timer runs while there are connections
 };
 
 }  // namespace corvane::connection

@@ -1,5 +1,7 @@
 #include "tests/app/main_window_fixture.h"
 
+#include "tests/support/free_port.h"
+
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
@@ -91,11 +93,7 @@ int holdLoopbackPort(int& port) {
     return fd;
 }
 
-int freePort() {
-    int port = 0;
-    ::close(holdLoopbackPort(port));
-    return port;
-}
+int freePort() { return test::freeServerPort(); }
 
 RecorderLog* recorderLog() {
     void* library = dlopen(libraryPath(Plugin::Recorder).c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -3,7 +3,10 @@
 // the message loop the notifications arrive on.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +49,8 @@ struct MainWindow {
         int32_t closed;
         int32_t port;
         std::string bytes;
+        // The record's texts as they were then (a released record is gone).
+        std::string peerAddress, localAddress, peerHost;
     };
     std::vector<Notice> notices;
     std::function<void(const Notice&)> onNotice;
@@ -53,7 +58,11 @@ struct MainWindow {
         [this](platform::Hwnd, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
             if (message < WM_CONN_DATA || message > WM_LISTEN_STATE) return platform::LRESULT{0};
             auto* record = reinterpret_cast<ConnectionRecord*>(lParam);
-            Notice notice{message, record, record->closed, record->port, {}};
+            const auto text = [](const char* value) { return std::string(value != nullptr ? value : "(null)"); };
+            Notice notice{message, record, record->closed, record->port, {}, "", "", ""};
+            notice.peerAddress = text(record->peerAddress);
+            notice.localAddress = text(record->localAddress);
+            notice.peerHost = text(record->peerHost);
             if (message == WM_CONN_DATA) {
                 uint16_t count = 0;
                 std::memcpy(&count, reinterpret_cast<const void*>(wParam), sizeof count);
@@ -99,8 +108,20 @@ struct MainWindow {
     }
 };
 
-int connectTo(int port) {
+// A loopback connection to port from source (127.0.0.2 and up are other
+// peers of the same machine); -1 when it fails. Bound with SO_REUSEADDR, its
+// port does not keep another test's listener from binding it.
+int connectTo(int port, const char* source = "127.0.0.1") {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -121,6 +142,15 @@ std::string readAll(int fd) {
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<std::size_t>(n));
     return all;
 }
+
+// Whether the server has ended the connection: an end of data or a reset waits.
+bool closedByServer(int fd) {
+    pollfd state{fd, POLLIN | POLLRDHUP, 0};
+    char byte = 0;
+    return poll(&state, 1, 0) == 1 && recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+void sendText(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
 
 class connection : public ::testing::Test {
 protected:
@@ -143,6 +173,27 @@ protected:
         EXPECT_NE(state, nullptr);
         return state != nullptr && state->closed == 0 ? state->port : -1;
     }
+
+    // A connection from source that the carrier has accepted, after what it
+    // sent (if anything) has been delivered.
+    int openAccepted(int port, const char* source, const std::string& sent = "") {
+        const int accepted = window.count(WM_CONN_ACCEPTED);
+        const int fd = connectTo(port, source);
+        EXPECT_GE(fd, 0) << source;
+        if (!sent.empty()) sendText(fd, sent);
+        EXPECT_TRUE(platform::processMessagesUntil(
+            [&] { return window.count(WM_CONN_ACCEPTED) > accepted && window.dataOf(lastAccepted()) == sent; },
+            kWaitMs));
+        return fd;
+    }
+    ConnectionRecord* lastAccepted() const {
+        for (auto notice = window.notices.rbegin(); notice != window.notices.rend(); ++notice) {
+            if (notice->message == WM_CONN_ACCEPTED) return notice->record;
+        }
+        return nullptr;
+    }
+    // Lets the carrier act for a while.
+    static void idle(int ms) { platform::processMessagesUntil([] { return false; }, ms); }
 
     Plugin plugin;
     MainWindow window;
@@ -177,12 +228,39 @@ TEST_F(connection, AnswersARequestThenClosesAndReleasesOnce) {
     EXPECT_EQ(received, "HTTP/1.0 200 OK\r\n\r\nhello");
     ASSERT_EQ(window.count(WM_CONN_ACCEPTED), 1);
     const auto* accepted = window.first(WM_CONN_ACCEPTED);
-    EXPECT_EQ(accepted->record->port, port);
-    EXPECT_STREQ(accepted->record->peerAddress, "127.0.0.1");
-    EXPECT_STREQ(accepted->record->peerHost, "127.0.0.1");
+    EXPECT_EQ(accepted->port, port);
+    EXPECT_EQ(accepted->peerAddress, "127.0.0.1");
+    EXPECT_EQ(accepted->localAddress, "127.0.0.1");
+    EXPECT_EQ(accepted->peerHost, "127.0.0.1");
     EXPECT_EQ(window.dataOf(accepted->record), "GET / HTTP/1.0\r\nHost: x\r\n\r\n");
     platform::processMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(MainWindow::releases, 1);
+}
+
+// The record's texts are numeric addresses; an IPv4 peer on the dual-stack
+// socket shows in its dotted form, and the port is the listening port.
+TEST_F(connection, TheRecordNamesBothEndsByTheirNumericAddresses) {
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    const int v4 = connectTo(port, "127.0.0.42");
+    ASSERT_GE(v4, 0);
+    const int v6 = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 loopback6{};
+    loopback6.sin6_family = AF_INET6;
+    loopback6.sin6_addr = in6addr_loopback;
+    loopback6.sin6_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::connect(v6, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6), 0);
+    ASSERT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 2; }, kWaitMs));
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& notice : window.notices) {
+        if (notice.message != WM_CONN_ACCEPTED) continue;
+        EXPECT_EQ(notice.port, port);
+        texts.push_back({notice.peerAddress, notice.localAddress, notice.peerHost});
+    }
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"127.0.0.42", "127.0.0.1", "127.0.0.42"},
+                                                           {"::1", "::1", "::1"}}));
+    ::close(v4);
+    ::close(v6);
 }
 
 TEST_F(connection, ReportsFailureWhenThePortIsTaken) {
@@ -325,6 +403,242 @@ TEST_F(connection, DeleteReleasesEveryOpenConnection) {
     plugin.destroy();
     EXPECT_EQ(MainWindow::releases, 3);
     for (int fd : fds) ::close(fd);
+}
+
+// What the phone sends decides how the carrier ends the connection after the
+// answer: with nothing after the request it closes at once, so the phone sees
+// the end right after the answer and the record goes while the phone still
+// holds its side; bytes after the request, or a method that may carry a body,
+// make it end its side only and read on until the phone closes.
+TEST_F(connection, AnAnswerClosesAtOnceUnlessThePhoneSentMoreAfterItsRequest) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;  // sent 50 ms apart
+        std::string answerOn;             // the main window answers once the data holds this
+        bool drains;
+    };
+    const std::vector<Case> cases = {
+        {"a request alone", {"GET / HTTP/1.0\r\nHost: x\r\n\r\n"}, "\r\n\r\n", false},
+        {"a request in pieces", {"GET / HTTP/1.0\r\n", "Host: x\r\n", "\r\n"}, "\r\n\r\n", false},
+        {"a request of lines ended by LF", {"HEAD / HTTP/1.0\n\n"}, "\n\n", false},
+        {"bytes behind the request", {"GET / HTTP/1.0\r\n\r\nGET /again HTTP/1.0\r\n\r\n"}, "\r\n\r\n", true},
+        {"bytes after the request, before the answer", {"GET / HTTP/1.0\r\n\r\n", "more"}, "more", true},
+        {"a method with a body", {"POST / HTTP/1.0\r\nContent-Length: 4\r\n\r\n"}, "\r\n\r\n", true},
+    };
+    const std::string answer = "HTTP/1.0 200 OK\r\n\r\nhello";
+    const Case* current = nullptr;
+    window.onNotice = [&](const MainWindow::Notice& notice) {
+        if (notice.message == WM_CONN_DATA && window.dataOf(notice.record).find(current->answerOn) != std::string::npos) {
+            plugin.send(notice.record, answer.data(), static_cast<int32_t>(answer.size()), 1);
+        }
+    };
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        current = &test;
+        window.notices.clear();  // a new record may have the address of an old one
+        const int releasesBefore = MainWindow::releases;
+        std::string received;
+        std::atomic<bool> phoneCloses{false};
+        std::thread phone([&] {
+            const int fd = connectTo(port);
+            for (std::size_t i = 0; i < test.pieces.size(); ++i) {
+                if (i > 0) usleep(50'000);
+                sendText(fd, test.pieces[i]);
+            }
+            received = readAll(fd);  // up to the end of data
+            usleep(1'000'000);       // the phone holds its side a while (a drain lasts 2 s)
+            phoneCloses = true;
+            ::close(fd);
+        });
+        EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases > releasesBefore; }, kWaitMs));
+        const bool releasedWhileThePhoneHeldOn = !phoneCloses;
+        phone.join();
+        EXPECT_EQ(received, answer);
+        EXPECT_EQ(releasedWhileThePhoneHeldOn, !test.drains);
+    }
+}
+
+TEST_F(connection, APeerAddressHoldsAtMostItsLimitAndTrustedGatewaysAreExempt) {
+    plugin.setPreference("Max connections per address", "3");
+    plugin.setPreference("Trusted gateways", "10.1.2.3, 127.0.0.3");
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::vector<int> peer;
+    std::vector<int> gateway;
+    for (int i = 0; i < 5; ++i) {
+        peer.push_back(openAccepted(port, "127.0.0.2"));
+        gateway.push_back(openAccepted(port, "127.0.0.3"));
+    }
+    idle(100);
+    // The peer's oldest two made room for its newest; the gateway kept all five.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(closedByServer(peer[i]), i < 2) << "connection " << i << " of 127.0.0.2";
+        EXPECT_FALSE(closedByServer(gateway[i])) << "connection " << i << " of the gateway";
+    }
+    EXPECT_EQ(MainWindow::releases, 2);
+    // The same gateway is an ordinary peer once the list no longer names it.
+    plugin.setPreference("Trusted gateways", "");
+    std::vector<int> later;
+    for (int i = 0; i < 4; ++i) later.push_back(openAccepted(port, "127.0.0.3"));
+    idle(100);
+    EXPECT_TRUE(closedByServer(later[0]));
+    for (int fd : peer) ::close(fd);
+    for (int fd : gateway) ::close(fd);
+    for (int fd : later) ::close(fd);
+}
+
+// When a limit is reached, a new connection closes the oldest one that has
+// not finished its request (the peer's own for the per-peer limit); one whose
+// request is complete and waits for its answer goes only when no other is left.
+TEST_F(connection, ALimitReachedClosesTheOldestUnfinishedRequestForTheNewConnection) {
+    struct Case {
+        const char* name;
+        const char* limit;
+        std::vector<const char*> sources;  // of the connections held, oldest first
+        std::vector<std::string> sent;     // what each sends
+        std::vector<bool> closedByTheNext;
+    };
+    const std::string complete = "GET / HTTP/1.0\r\n\r\n";
+    const std::string partial = "GET / HTTP/1.0\r\nHost: x\r\n";
+    const std::vector<Case> cases = {
+        {"the total",
+         "Max connections",
+         {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"},
+         {complete, partial, "", partial},
+         {false, true, false, false}},
+        {"one peer's",
+         "Max connections per address",
+         {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"},
+         {complete, complete, "", partial},
+         {false, false, true, false}},
+        {"requests all complete",
+         "Max connections",
+         {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"},
+         {complete, complete, complete, complete},
+         {true, false, false, false}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        plugin.setPreference("Max connections", "1000");
+        plugin.setPreference("Max connections per address", "1000");
+        plugin.setPreference(test.limit, "4");
+        const int port = startListening();
+        ASSERT_GT(port, 0);
+        std::vector<int> held;
+        for (std::size_t i = 0; i < test.sources.size(); ++i) {
+            held.push_back(openAccepted(port, test.sources[i], test.sent[i]));
+        }
+        const int newest = openAccepted(port, test.sources.back());
+        idle(100);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(closedByServer(held[i]), test.closedByTheNext[i]) << "connection " << i;
+        }
+        EXPECT_FALSE(closedByServer(newest));
+        for (int fd : held) ::close(fd);
+        ::close(newest);
+        plugin.destroy();
+        window.notices.clear();
+    }
+}
+
+// Past three quarters of the limit, a request must be complete within 2 s of
+// its connection; below, the usual timeouts apply.
+TEST_F(connection, UnderPressureAnUnfinishedRequestHasTwoSeconds) {
+    plugin.setPreference("Max connections", "8");
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::vector<int> held;
+    for (int i = 0; i < 6; ++i) held.push_back(openAccepted(port, "127.0.0.2", i % 2 ? "GET / HTTP/1.0\r\n" : ""));
+    idle(2'600);  // six of eight: no pressure yet
+    for (int fd : held) EXPECT_FALSE(closedByServer(fd));
+    const int seventh = openAccepted(port, "127.0.0.2");
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 6; }, 1'000));
+    for (int fd : held) EXPECT_TRUE(closedByServer(fd));
+    // With the six gone the pressure is off: the seventh keeps its time.
+    idle(2'300);
+    EXPECT_FALSE(closedByServer(seventh));
+    for (int fd : held) ::close(fd);
+    ::close(seventh);
+}
+
+// An answer that is out and only drains no longer counts towards the limit.
+TEST_F(connection, ConnectionsThatOnlyDrainDoNotCount) {
+    plugin.setPreference("Max connections", "2");
+    const std::string answer = "HTTP/1.0 200 OK\r\n\r\nhello";
+    window.onNotice = [&](const MainWindow::Notice& notice) {
+        if (notice.message == WM_CONN_DATA && notice.bytes.find("answer me") != std::string::npos) {
+            plugin.send(notice.record, answer.data(), static_cast<int32_t>(answer.size()), 1);
+        }
+    };
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    // Bytes behind the request: both answers drain while their phones hold on.
+    std::vector<int> draining;
+    for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+        draining.push_back(openAccepted(port, source, "GET / HTTP/1.0\r\n\r\nanswer me"));
+    }
+    std::vector<int> waiting;
+    for (const char* source : {"127.0.0.4", "127.0.0.5"}) waiting.push_back(openAccepted(port, source));
+    idle(100);
+    for (int fd : waiting) EXPECT_FALSE(closedByServer(fd));
+    EXPECT_EQ(MainWindow::releases, 0);
+    // A third waiting one is one too many.
+    const int third = openAccepted(port, "127.0.0.6");
+    idle(100);
+    EXPECT_TRUE(closedByServer(waiting[0]));
+    EXPECT_FALSE(closedByServer(waiting[1]));
+    EXPECT_FALSE(closedByServer(third));
+    for (int fd : draining) ::close(fd);
+    for (int fd : waiting) ::close(fd);
+    ::close(third);
+}
+
+// Out of descriptors, the listener rests instead of waking the loop again and
+// again for connections it cannot take, and takes them once descriptors are free.
+TEST_F(connection, OutOfDescriptorsTheListenerRestsAndTakesTheRestLater) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs free descriptors of its own to check memory";
+#endif
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    std::vector<int> phones;
+    for (int i = 0; i < 6; ++i) phones.push_back(connectTo(port, "127.0.0.2"));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit raised = limit;
+    // Room for exactly two more descriptors below the new limit.
+    rlim_t lowered = 0;
+    for (int free = 0; free < 2; ++lowered) free += fcntl(static_cast<int>(lowered), F_GETFD) == -1 ? 1 : 0;
+    limit.rlim_cur = lowered;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 2; }, kWaitMs));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    idle(500);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto cpuMs = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    };
+    EXPECT_LT(cpuMs(after) - cpuMs(before), 250) << "the loop spins while the listener cannot accept";
+    EXPECT_EQ(window.count(WM_CONN_ACCEPTED), 2);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_TRUE(platform::processMessagesUntil([&] { return window.count(WM_CONN_ACCEPTED) == 6; }, kWaitMs));
+    for (int fd : phones) ::close(fd);
+}
+
+TEST_F(connection, TheDescriptorLimitIsRaisedToTheHardLimit) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = std::min<rlim_t>(hard, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GT(startListening(), 0);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, hard);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "corvane_process.h"
 
+#include "tests/support/free_port.h"
+
 #include <arpa/inet.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -32,8 +34,8 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A connection to the server on the loopback interface, from source when
-// it is given (an IPv6 source reaches the server at ::1); -1 when it fails.
+}  // namespace
+
 int connectFrom(const std::string& source, int port) {
     sockaddr_storage local{};
     sockaddr_storage remote{};
@@ -56,6 +58,11 @@ int connectFrom(const std::string& source, int port) {
     }
     const int fd = socket(remote.ss_family, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // The port the system picks stays open to a listener of another test
+    // that was handed the same port as free: a connected socket bound with
+    // this option does not keep a listener from binding it.
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const bool bound = source.empty() || bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0;
     if (!bound || ::connect(fd, reinterpret_cast<sockaddr*>(&remote), length) != 0) {
         ::close(fd);
@@ -63,8 +70,6 @@ int connectFrom(const std::string& source, int port) {
     }
     return fd;
 }
-
-}  // namespace
 
 std::string Answer::header(const std::string& name) const {
     const auto it = headers.find(lower(name));
@@ -93,17 +98,7 @@ Answer parseAnswer(const std::string& raw) {
     return answer;
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+int freePort() { return corvane::test::freeServerPort(); }
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
                                const std::map<std::string, std::string>& environment)

@@ -120,4 +120,8 @@ private:
 // A free TCP port on the loopback interface, as the system hands it out.
 int freePort();
 
+// A connection to the server's port on the loopback interface, from source
+// when it is given (an IPv6 source reaches the server at ::1); -1 when it fails.
+int connectFrom(const std::string& source, int port);
+
 }  // namespace e2e

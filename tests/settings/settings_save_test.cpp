@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupted_write.h"
 #include "platform/autostart.h"
 #include "settings_test_support.h"
 
@@ -36,14 +37,7 @@ protected:
     }
 
     // The names of the files in the program folder.
-    std::vector<std::string> folderListing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> folderListing() const { return folder_.listing(); }
 };
 
 TEST_F(SettingsSave, AutorunSetsAndDeletesTheAutostartEntryAndIsNeverWritten) {
@@ -207,22 +201,8 @@ TEST_F(SettingsSave, ACrashWhileWritingLeavesThePreviousFileAndNoOtherFile) {
     testing::FixtureMainWindow big;
     makeLarge(big);
 
-    // The child is killed by the file size limit in the middle of its
-    // write, as a crash or a kill would stop it.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limited{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        saveSettings(big.host());
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the child was not stopped midway";
+    ASSERT_TRUE(testing::stoppedByTheFileSizeLimit([&] { saveSettings(big.host()); }, 4096))
+        << "the save was not stopped midway";
 
     EXPECT_EQ(testing::readBytes(settingsPath()), kPrevious);
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"Preferences.xml"})) << "a temporary file was left";

@@ -10,15 +10,21 @@
 
 namespace platform {
 
-std::vector<uint32_t> hostAddresses() {
+std::string hostName() {
     // The same room the name has always been given.
     std::array<char, 2048> name{};
     if (gethostname(name.data(), name.size() - 1) != 0) return {};
+    return name.data();
+}
+
+std::vector<uint32_t> hostAddresses() {
+    const std::string name = hostName();
+    if (name.empty()) return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;  // one entry per address, not one per socket type
     addrinfo* found = nullptr;
-    if (getaddrinfo(name.data(), nullptr, &hints, &found) != 0) return {};
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return {};
     std::vector<uint32_t> addresses;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;

@@ -3,9 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,7 @@ public:
         if (message != kSocketNotice) return 0;
         const int fd = static_cast<int>(wParam);
         notices.push_back({fd, selectEvent(lParam), selectError(lParam), currentThreadId()});
+        if (beforeReading && beforeReading(fd)) return 0;
         if (selectEvent(lParam) == FD_READ) {
             char buffer[256];
             const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -65,6 +69,8 @@ public:
     }
 
     std::vector<SocketNotice> notices;
+    // Runs first on every notice; true leaves the socket unread.
+    std::function<bool(int fd)> beforeReading;
     std::vector<int> accepted;
     std::string received;
     bool sawEndOfData = false;
@@ -129,6 +135,50 @@ TEST_F(SocketPair, HangUpWithoutCloseInterestIsOneReadOfEndOfData) {
     idle();
     EXPECT_EQ(window_.notices.size(), 1u);
     EXPECT_EQ(window_.count(FD_READ), 1u);
+}
+
+TEST_F(SocketPair, ALoopRunInsideANoticeHearsNothingMoreOfThatSocketUntilItReturns) {
+    ASSERT_TRUE(watchSocket(ours(), window_.hwnd(), kSocketNotice, FD_READ | FD_CLOSE));
+    std::size_t noticesInsideTheLoop = 0;
+    window_.beforeReading = [&](int) {
+        if (window_.notices.size() > 1) return false;
+        // As a modal dialog opened from the handler would, with the data still unread.
+        idle();
+        noticesInsideTheLoop = window_.notices.size() - 1;
+        return true;
+    };
+    ASSERT_EQ(write(peer(), "hello", 5), 5);
+    EXPECT_TRUE(processMessagesUntil([&] { return window_.received == "hello"; }, 10000));
+    EXPECT_EQ(noticesInsideTheLoop, 0u);
+    idle();
+    EXPECT_EQ(window_.count(FD_READ), 2u);  // told again once the handler had returned
+}
+
+TEST(SocketWatch, OneSocketAmongManyIdleOnesIsToldAlone) {
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    descriptors.rlim_cur = descriptors.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &descriptors);
+    SocketWindow window;
+    std::vector<std::array<int, 2>> pairs(500);
+    for (auto& pair : pairs) {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair.data()), 0) << "descriptors run out";
+        ASSERT_TRUE(watchSocket(pair[0], window.hwnd(), kSocketNotice, FD_READ | FD_CLOSE));
+    }
+    for (std::size_t i : {7u, 311u, 499u}) {
+        ASSERT_EQ(write(pairs[i][1], "x", 1), 1);
+        EXPECT_TRUE(processMessagesUntil([&] { return !window.notices.empty(); }, 10000));
+        idle();
+        ASSERT_EQ(window.notices.size(), 1u);
+        EXPECT_EQ(window.notices[0].fd, pairs[i][0]);
+        EXPECT_EQ(window.notices[0].event, FD_READ);
+        window.notices.clear();
+    }
+    for (auto& pair : pairs) {
+        unwatchSocket(pair[0]);
+        close(pair[0]);
+        close(pair[1]);
+    }
 }
 
 TEST_F(SocketPair, WritableIsAnnouncedOncePerWatch) {

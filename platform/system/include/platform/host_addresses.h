@@ -3,9 +3,13 @@
 // that name through Windows Sockets).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
+
+// The PC's host name; empty when it cannot be had.
+std::string hostName();
 
 // The IPv4 addresses the PC's host name resolves to, in the resolver's
 // order, each in network byte order; empty when the name cannot be had or
