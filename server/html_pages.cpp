@@ -357,12 +357,16 @@ std::string messagePage(std::string_view text, std::string_view backUrl) {
     return page.finish();
 }
 
-std::string refusalPage(std::string_view backUrl) {
+std::string refusalPage(std::string_view action, std::string_view token, std::string_view backUrl) {
     PageWriter page("Not carried out - Corvane");
     page.heading("Not carried out");
     page.paragraph(
         "Nothing was carried out: the request did not come from a form of this server's own pages, or the page "
-        "was out of date. Open the page again and use its button.");
+        "was out of date.");
+    page.beginForm(browserPath(action), token);
+    page.button("Carry it out now");
+    page.endForm();
+    page.raw("\n");
     page.linkParagraph(browserPath(backUrl), "Back");
     return page.finish();
 }

@@ -33,8 +33,10 @@ std::string mainMenuPage(const ParsedRequest& request, const MenuList& menus, bo
                          std::string_view token);
 std::string optionPage(const OptionPageContent& content, std::string_view token);
 std::string messagePage(std::string_view text, std::string_view backUrl);
-// Nothing was carried out: the form came without the session's token.
-std::string refusalPage(std::string_view backUrl);
+// Nothing was carried out: the request came without the session's token
+// (from a page of the time before a restart, or not from a form at all). Its
+// one form does it again from here, at action with this page's token.
+std::string refusalPage(std::string_view action, std::string_view token, std::string_view backUrl);
 
 enum class Status { Ok, Forbidden };
 

@@ -189,7 +189,8 @@ private:
     std::string browserToken() const { return formToken(browserKey_); }
 
     std::string refusal(const std::string& backUrl) const {
-        return html::answer(html::Status::Forbidden, html::refusalPage(backUrl));
+        return html::answer(html::Status::Forbidden,
+                            html::refusalPage(urlDecode(request_.Path), browserToken(), backUrl));
     }
 
     LoginThrottle::Key throttleKey(const std::string& account) const {

@@ -146,6 +146,9 @@ TEST_F(BrowserPages, AnOptionIsCarriedOutOnlyWithItsSessionsToken) {
         EXPECT_TRUE(refused.contains("<h1>Not carried out</h1>"));
         EXPECT_TRUE(refused.contains("<a href=\"/Tools/\">Back</a>"));
         EXPECT_TRUE(executeCalls().empty());
+        // Its one form does it again, with the session's own token.
+        EXPECT_TRUE(refused.contains("<form method=\"post\" action=\"/Tools/conf\">"));
+        EXPECT_EQ(refused.token(), annasToken);
     }
     EXPECT_FALSE(anyLineHas(server.logLines(), "Accessed"));
 
@@ -155,8 +158,8 @@ TEST_F(BrowserPages, AnOptionIsCarriedOutOnlyWithItsSessionsToken) {
     EXPECT_EQ(anna.get("/Logout/").Status, "HTTP/1.0 403 Forbidden");
     EXPECT_EQ(server.users[0].Identities.size(), identities);
 
-    anna.get("/Tools/");
-    EXPECT_EQ(anna.submit("/Tools/conf").Status, "HTTP/1.0 200 OK");
+    anna.send(testing::browserRequest("GET", "/Tools/conf", anna.Cookie));
+    EXPECT_EQ(anna.submit("/Tools/conf").Status, "HTTP/1.0 200 OK") << "carried out from the refusal page";
     EXPECT_EQ(executeCalls().size(), 1u);
 }
 
