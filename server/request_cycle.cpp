@@ -415,8 +415,8 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     const char* bytes = static_cast<const char*>(block) + sizeof count;
     const std::string_view received(bytes, strnlen(bytes, count));
     // A phone's request nearly always comes in one piece: it is read where
-    // the plug-in lent it, and only pieces are gathered.
-    // A browser's form is complete only with its body.
+    // the plug-in lent it, and only pieces are gathered. A browser's form is
+    // complete only with its body.
     const bool secure = isSecure(context, *connection);
     const auto complete = [secure](std::string_view sofar) {
         return secure ? browserRequestComplete(sofar) : endsHeaders(sofar);
