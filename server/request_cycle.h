@@ -43,6 +43,10 @@ struct ServerContext {
     // every answer goes out at once and nothing is slowed.
     HeldAnswers* Held = nullptr;
     LoginThrottle* Throttle = nullptr;
+    // The port of the secure listener, whose requests come from browsers and
+    // are answered with HTML pages; 0 when there is none. Every other port
+    // serves phones with WML.
+    int32_t SecurePort = 0;
 };
 
 // The handler of WM_CONN_ACCEPTED: attaches a fresh RequestState and its release function.

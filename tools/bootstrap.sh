@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libssl-dev openssl libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwbxml2-utils python3 wrk
+  libwbxml2-utils python3 wrk tidy
   clang libclang-rt-14-dev
   fonts-liberation dbus
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev

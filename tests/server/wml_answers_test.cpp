@@ -1,0 +1,92 @@
+// What a WAP phone receives, byte for byte, for every kind of answer: the
+// login decks, the main menu, option pages with their paging, input and
+// confirmation cards, the message card, access denied, redirects, a plug-in's
+// own document, images, the page for browsers without WML and a refused
+// request. The texts are fixed: the pages a phone gets do not change when the
+// server also serves browsers on a secure port.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "request_cycle_fixture.h"
+#include "wml_answers_expected.h"
+
+namespace corvane {
+namespace {
+
+using testing::ServerFixture;
+
+std::string phoneRequest(const std::string& target, const std::string& headers = "Cookie: ID10=key-anna\r\n",
+                         const std::string& accept = "text/vnd.wap.wml, image/png") {
+    return "GET " + target + " HTTP/1.0\r\nHost: pc\r\nUser-Agent: Phone/1.0\r\nAccept: " + accept + "\r\n" +
+           headers + "\r\n";
+}
+
+// Fresh session ids are drawn at random; the rest of the answer is fixed.
+std::string withSessionIdsMarked(const std::string& answer) {
+    static const std::regex sessionId("[0-9a-f]{40}");
+    return std::regex_replace(answer, sessionId, "<session id>");
+}
+
+struct WmlCase {
+    const char* Name;
+    std::string Request;
+    bool SingleUser;
+    const char* Expected;
+};
+
+const WmlCase kCases[] = {
+    {"LoginDeck", phoneRequest("/", ""), false, kLoginDeck},
+    {"LoginDeckSingleUser", phoneRequest("/", ""), true, kLoginDeckSingleUser},
+    {"LoginWithCookie", phoneRequest("/Login/?Username=anna&Password=pw", "Cookie: ID10=key-new\r\n"), false,
+     kLoginWithCookie},
+    {"LoginWithSession", phoneRequest("/Login/?Username=bob&Password=pw2", ""), false, kLoginWithSession},
+    {"WrongPassword", phoneRequest("/Login/?Username=anna&Password=no", ""), false, kWrongPassword},
+    {"MainMenu", phoneRequest("/"), false, kMainMenu},
+    {"MainMenuSession", phoneRequest("/?Session=session-bob", ""), false, kMainMenuSession},
+    {"TopPage", phoneRequest("/Tools/"), false, kTopPage},
+    {"TopPageSecondPage", phoneRequest("/Tools/?Page=1"), false, kTopPageSecondPage},
+    {"TopPageLastPageSession", phoneRequest("/Tools/?Session=session-bob&Page=2", ""), false,
+     kTopPageLastPageSession},
+    {"SubmenuPage", phoneRequest("/Tools/Sub/"), false, kSubmenuPage},
+    {"AccessDenied", phoneRequest("/Tools/Secret/"), false, kAccessDenied},
+    {"HostileNames", phoneRequest("/A%26B%20%3C%22menu%22%3E%20'q'/"), false, kHostileNames},
+    {"Message", phoneRequest("/Tools/msg"), false, kMessage},
+    {"InputMessage", phoneRequest("/Tools/in?Input=a%26b"), false, kInputMessage},
+    {"ConfirmMessage", phoneRequest("/Tools/conf"), false, kConfirmMessage},
+    {"RedirectOut", phoneRequest("/Tools/go"), false, kRedirectOut},
+    {"RedirectInside", phoneRequest("/Tools/path"), false, kRedirectInside},
+    {"RedirectInsideSession", phoneRequest("/Tools/path?Session=session-bob", ""), false, kRedirectInsideSession},
+    {"RedirectToMenu", phoneRequest("/Tools/plain"), false, kRedirectToMenu},
+    {"Document", phoneRequest("/Tools/doc"), false, kDocument},
+    {"UnknownMenu", phoneRequest("/Nothing/"), false, kUnknownMenu},
+    {"Logout", phoneRequest("/Logout/"), false, kLogout},
+    {"Image", phoneRequest("/Images/Logo.img"), false, kImage},
+    {"ImageForWap", phoneRequest("/Images/Logo.img", "", "text/vnd.wap.wml"), false, kImageForWap},
+    {"NoWml", phoneRequest("/", "", "text/html"), false, kNoWml},
+    {"UserAgentTooLong",
+     "GET / HTTP/1.0\r\nUser-Agent: " + std::string(kMaxUserAgentBytes + 1, 'a') + "\r\nAccept: text/vnd.wap.wml\r\n\r\n",
+     false, kUserAgentTooLong},
+};
+
+class WmlAnswers : public ::testing::TestWithParam<WmlCase> {};
+
+// The phone's port, with a secure port set beside it and without one.
+TEST_P(WmlAnswers, AreTheFixedTexts) {
+    const WmlCase& c = GetParam();
+    for (const int32_t securePort : {0, 8443}) {
+        SCOPED_TRACE("secure port " + std::to_string(securePort));
+        ServerFixture server;
+        server.group.setBool("Single user", c.SingleUser);
+        server.context.SecurePort = securePort;
+        EXPECT_EQ(withSessionIdsMarked(server.answer(c.Request, 80)), c.Expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WmlAnswers, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WmlCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace corvane
