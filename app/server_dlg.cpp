@@ -614,12 +614,9 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
 // The preference "HTTPS port": 0 when there is none, it is 0, or it is
 // no port the listener could use (which is said once per start).
 int32_t CServerDlg::httpsPort(int32_t phonesPort) const {
-    const Preference* port = programGroup_.find("HTTPS port");
+    const Preference* port = programGroup_.find(kHttpsPortPreference);
     if (port == nullptr || (port->Type == PreferenceType::Integer && port->Integer == 0)) return 0;
-    if (port->Type == PreferenceType::Integer && port->Integer >= 1 && port->Integer <= 65535 &&
-        port->Integer != phonesPort) {
-        return port->Integer;
-    }
+    if (const int32_t usable = securePortPreference(programGroup_, phonesPort)) return usable;
     const std::string stored = port->Type == PreferenceType::Integer ? "reads as " + std::to_string(port->Integer)
                                : port->Type == PreferenceType::Text  ? "is \"" + port->Text + "\""
                                                                      : "is of type " + std::to_string(port->Type);

@@ -375,7 +375,7 @@ bool endsHeaders(std::string_view text) {
 }  // namespace
 
 int32_t securePortPreference(const PreferenceGroup& programGroup, int32_t phonePort) {
-    const Preference* port = programGroup.find("HTTPS port");
+    const Preference* port = programGroup.find(kHttpsPortPreference);
     if (port == nullptr || port->Type != PreferenceType::Integer) return 0;
     if (port->Integer < 1 || port->Integer > 65535 || port->Integer == phonePort) return 0;
     return port->Integer;

@@ -49,6 +49,8 @@ struct ServerContext {
     int32_t SecurePort = 0;
 };
 
+inline constexpr const char* kHttpsPortPreference = "HTTPS port";
+
 // The preference "HTTPS port" of the program's group as the secure port: 0
 // (off) when it is absent, not an integer, no port number (1 to 65535), or
 // the port phones are served on, which must keep answering in WML.
