@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 
 #include "app/dialogs/control_messages.h"
@@ -20,6 +21,7 @@
 #include "app/status_texts.h"
 #include "platform/autostart.h"
 #include "platform/common_dialogs.h"
+#include "platform/host_addresses.h"
 #include "platform/gui.h"
 #include "platform/menus.h"
 #include "platform/message_loop.h"
@@ -29,6 +31,7 @@
 #include "platform/reply_hold.h"
 #include "platform/shell_execute.h"
 #include "platform/timer.h"
+#include "settings/https_certificate.h"
 #include "update/update_host.h"
 
 namespace corvane {
@@ -529,6 +532,7 @@ void CServerDlg::toggleServer() {
     if (serverActive_) {
         serverActive_ = false;
         if (connection != nullptr && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
+        stopSecureListener();
         std::cerr << "Corvane: server stopped\n";
     } else if (connection == nullptr) {
         std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
@@ -536,6 +540,7 @@ void CServerDlg::toggleServer() {
         const int32_t number = listeningPort();
         // A listener that failed is still the plug-in's until it is let go.
         if (listenHandle_ != 0 && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
+        stopSecureListener();
         passCarrierPreferences(*connection, programGroup_);
         // The server counts as active only once the plug-in reports that it listens.
         listenHandle_ = connection->Listen != nullptr ? connection->Listen(hwnd(), number) : 0;
@@ -555,6 +560,7 @@ void CServerDlg::restartServer() {
         listenHandle_ = 0;
         listenPending_ = false;
     }
+    stopSecureListener();
     if (serverActive_) toggleServer();
     toggleServer();
 }
@@ -575,6 +581,11 @@ int32_t CServerDlg::listeningPort() const {
 }
 
 void CServerDlg::onListenState(const ConnectionRecord& listener) {
+    // The HTTPS listener's report: only ever asked for once the phones' listener had reported.
+    if (securePending_ && !listenPending_ && listener.port == securePort_) {
+        onSecureListenState(listener);
+        return;
+    }
     listenPending_ = false;
     std::string failure;
     if (listener.closed != 0) {
@@ -589,6 +600,7 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
         portText_ = portTextFor(listener.port);
         serverActive_ = true;
         std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
+        startSecureListener(listener.port);
     }
     // The title and the tip take the port up with the next address report.
     invalidateRect(serverButton_.hwnd(), nullptr, true);
@@ -599,11 +611,90 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
     }
 }
 
+// The preference "HTTPS port": 0 when there is none, it is 0, or it is
+// no port the listener could use (which is said once per start).
+int32_t CServerDlg::httpsPort(int32_t phonesPort) const {
+    const Preference* port = programGroup_.find("HTTPS port");
+    if (port == nullptr || (port->Type == PreferenceType::Integer && port->Integer == 0)) return 0;
+    if (port->Type == PreferenceType::Integer && port->Integer >= 1 && port->Integer <= 65535 &&
+        port->Integer != phonesPort) {
+        return port->Integer;
+    }
+    const std::string stored = port->Type == PreferenceType::Integer ? "reads as " + std::to_string(port->Integer)
+                               : port->Type == PreferenceType::Text  ? "is \"" + port->Text + "\""
+                                                                     : "is of type " + std::to_string(port->Type);
+    const bool phones = port->Type == PreferenceType::Integer && port->Integer == phonesPort;
+    std::cerr << "Corvane: the stored HTTPS port " << stored
+              << (phones ? ", the port phones are served on" : ", which is not a port number (1 to 65535)")
+              << "; there is no HTTPS listener\n";
+    return 0;
+}
+
+// After the phones' listener: the HTTPS one, with the certificate beside
+// the settings (made at its first start). Whatever keeps it from starting
+// leaves the phones' server as it is.
+void CServerDlg::startSecureListener(int32_t phonesPort) {
+    ConnectionPlugin* connection = plugins_.Connection.get();
+    const int32_t port = httpsPort(phonesPort);
+    if (port == 0 || connection == nullptr) return;
+    if (connection->ListenSecure == nullptr) {
+        std::cerr << "Corvane: the connection plug-in " << connection->Name
+                  << " has no HTTPS listener; the HTTPS port is not served\n";
+        return;
+    }
+    const HttpsCertificate pair = prepareHttpsCertificate(programFolder_, hostName(), std::time(nullptr));
+    if (!pair.usable()) {
+        std::cerr << "Corvane: the HTTPS listener cannot start: " << pair.Problem << "\n";
+        return;
+    }
+    if (pair.Made == HttpsCertificate::Change::NewPair) {
+        std::cerr << "Corvane: made the self-signed certificate " << pair.CertificateFile << " and its key "
+                  << pair.KeyFile << " for the HTTPS listener\n";
+    } else if (pair.Made == HttpsCertificate::Change::NewCertificate) {
+        std::cerr << "Corvane: made a new certificate " << pair.CertificateFile << " for the key " << pair.KeyFile
+                  << "\n";
+    }
+    if (!pair.Warning.empty()) std::cerr << "Corvane: " << pair.Warning << "\n";
+    // Its connections may come before its report: the port is known from now.
+    securePort_ = port;
+    pendingFingerprint_ = pair.Fingerprint;
+    secureHandle_ = connection->ListenSecure(hwnd(), port, pair.CertificateFile.c_str(), pair.KeyFile.c_str());
+    securePending_ = secureHandle_ != 0;
+    if (!securePending_) securePort_ = 0;
+}
+
+void CServerDlg::onSecureListenState(const ConnectionRecord& listener) {
+    securePending_ = false;
+    if (listener.closed != 0) {
+        securePort_ = 0;
+        const char* reason = plugins_.Connection->GetErrorMessage ? plugins_.Connection->GetErrorMessage() : nullptr;
+        std::cerr << "Corvane: the HTTPS listener could not start"
+                  << (reason != nullptr && *reason != '\0' ? std::string(": ") + reason : std::string())
+                  << "; phones are served as before\n";
+        return;
+    }
+    httpsFingerprint_ = pendingFingerprint_;
+    std::cerr << "Corvane: serving browsers over HTTPS on port " << listener.port
+              << "; certificate fingerprint (SHA-256) " << httpsFingerprint_ << "\n";
+}
+
+void CServerDlg::stopSecureListener() {
+    ConnectionPlugin* connection = plugins_.Connection.get();
+    if (secureHandle_ != 0 && connection != nullptr && connection->Disconnect != nullptr) {
+        connection->Disconnect(&secureHandle_);
+    }
+    secureHandle_ = 0;
+    securePending_ = false;
+    securePort_ = 0;
+    httpsFingerprint_.clear();
+}
+
 CTitleBar* CServerDlg::titleBar() const {
     return dynamic_cast<CTitleBar*>(windowFromHandle(getDlgItem(hwnd(), kTitleBarId)));
 }
 
 void CServerDlg::onAddressReport(WPARAM address) {
+    address_ = static_cast<uint32_t>(address);
     CTitleBar* bar = titleBar();
     if (bar == nullptr) return;
     const std::string text = addressText(static_cast<uint32_t>(address), portText_);
@@ -759,7 +850,7 @@ bool CServerDlg::onDrawItem(const DrawItemInfo& item) {
 
 std::string CServerDlg::toolTipTextFor(int controlId) const {
     switch (controlId) {
-    case kTitleBarId: return getWindowText(hwnd());
+    case kTitleBarId: return titleTip(getWindowText(hwnd()), address_, securePort(), httpsFingerprint_);
     case Command::Options: return kOptionsTip;
     case Command::Help: return kHelpTip;
     case Command::ServerToggle: return serverButtonTip(serverActive_);
@@ -872,6 +963,7 @@ ServerContext CServerDlg::serverContext() {
     context.Connection = plugins_.Connection.get();
     context.Held = &heldAnswers_;
     context.Throttle = &loginThrottle_;
+    context.SecurePort = securePort_;
     return context;
 }
 

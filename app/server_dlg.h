@@ -129,6 +129,9 @@ public:
     // Read access for the window's owners and tests.
     bool serverActive() const override { return serverActive_; }
     const std::string& portText() const { return portText_; }
+    // The HTTPS listener's port while it listens (0: none) and its certificate's fingerprint.
+    int32_t securePort() const { return httpsFingerprint_.empty() ? 0 : securePort_; }
+    const std::string& httpsFingerprint() const { return httpsFingerprint_; }
     const std::string& programFolder() const override { return programFolder_; }
     const MenuList& menus() const { return plugins_.Menus; }
     const PreferenceGroup& programGroup() const { return programGroup_; }
@@ -153,6 +156,10 @@ private:
     void openOptions();
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
+    void startSecureListener(int32_t phonesPort);
+    void onSecureListenState(const ConnectionRecord& listener);
+    void stopSecureListener();
+    int32_t httpsPort(int32_t phonesPort) const;
     void onAddressReport(platform::WPARAM address);
     // Offers the newer version the monitor thread found.
     void onNewerVersion(std::unique_ptr<VersionRecord> newer);
@@ -216,6 +223,13 @@ private:
     CvListenHandle listenHandle_ = 0;
     bool listenPending_ = false;  // Listen was called and has not been reported on yet
     std::string portText_;  // " (Port n)" while listening, else empty
+    uint32_t address_ = 0;  // the PC's address as last reported, in network order
+    // The HTTPS listener, started once the phones' listener listens.
+    CvListenHandle secureHandle_ = 0;
+    bool securePending_ = false;   // ListenSecure was called and has not been reported on yet
+    int32_t securePort_ = 0;       // its port from ListenSecure until it stops or fails, else 0
+    std::string httpsFingerprint_; // of its certificate while it listens, else empty
+    std::string pendingFingerprint_;  // of the certificate ListenSecure was given
     bool running_ = false;  // inside runModal: the window's end ends the loop
     bool shutDownDone_ = false;
 };

@@ -12,19 +12,25 @@ namespace {
 
 constexpr std::string_view kPortPrefix = " (Port ";
 
+// The address's four bytes in memory order (network order: the dotted form).
+std::string dottedAddress(uint32_t networkOrderAddress) {
+    unsigned char bytes[4];
+    std::memcpy(bytes, &networkOrderAddress, sizeof bytes);
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) text += '.';
+        text += std::to_string(bytes[i]);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string portTextFor(int32_t port) { return std::string(kPortPrefix) + std::to_string(port) + ")"; }
 
 std::string addressText(uint32_t networkOrderAddress, const std::string& portText) {
     if (networkOrderAddress == 0) return "No usable IP address detected";
-    unsigned char bytes[4];
-    std::memcpy(bytes, &networkOrderAddress, sizeof bytes);
-    std::string text = "http://";
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) text += '.';
-        text += std::to_string(bytes[i]);
-    }
+    std::string text = "http://" + dottedAddress(networkOrderAddress);
     if (portText.size() > kPortPrefix.size()) {
         const int32_t port = atoi32(portText.substr(kPortPrefix.size()));
         if (port != 80) text += ":" + std::to_string(port);
@@ -33,6 +39,15 @@ std::string addressText(uint32_t networkOrderAddress, const std::string& portTex
 }
 
 std::string mainWindowTitle(const std::string& address) { return "Corvane - " + address; }
+
+std::string titleTip(const std::string& title, uint32_t networkOrderAddress, int32_t securePort,
+                     const std::string& fingerprint) {
+    if (securePort == 0 || fingerprint.empty()) return title;
+    std::string secure = networkOrderAddress == 0 ? "HTTPS: port " + std::to_string(securePort)
+                                                  : "HTTPS: https://" + dottedAddress(networkOrderAddress);
+    if (networkOrderAddress != 0 && securePort != 443) secure += ":" + std::to_string(securePort);
+    return title + "\n" + secure + "\nCertificate SHA-256: " + fingerprint;
+}
 
 std::string notificationTip(const std::string& address, const std::string& portText) {
     return (address + " " + portText).substr(0, platform::kNotifyTipLength);

@@ -22,6 +22,15 @@ std::string addressText(uint32_t networkOrderAddress, const std::string& portTex
 // "Corvane - " + the address text.
 std::string mainWindowTitle(const std::string& address);
 
+// The title bar's tip: the title, and while the HTTPS listener serves, on
+// lines of their own, where browsers reach it ("HTTPS: https://" and the
+// address, then ":" and the port unless it is 443; "HTTPS: port " and the
+// port without a usable address) and its certificate's SHA-256
+// fingerprint, which the owner compares with what a phone's browser shows.
+// The title itself stays as short as it was.
+std::string titleTip(const std::string& title, uint32_t networkOrderAddress, int32_t securePort,
+                     const std::string& fingerprint);
+
 // The notification tip: the address text, a blank and the port text, cut
 // to the 63 characters a tip holds.
 std::string notificationTip(const std::string& address, const std::string& portText);

@@ -40,6 +40,7 @@ struct ConnectionPlugin {
     std::string Description;
 
     ListenProc Listen = nullptr;
+    ListenSecureProc ListenSecure = nullptr;  // optional: the HTTPS listener
     DisconnectProc Disconnect = nullptr;
     ConnectProc Connect = nullptr;
     SendProc Send = nullptr;

@@ -45,6 +45,7 @@ std::unique_ptr<ConnectionPlugin> bindConnectionPlugin(platform::LibraryHandle l
     connection->Name = textOrEmpty(info.name);
     connection->Description = textOrEmpty(info.description);
     bind(connection->Listen, library, "Listen");
+    bind(connection->ListenSecure, library, "ListenSecure");
     bind(connection->Disconnect, library, "Disconnect");
     bind(connection->Connect, library, "Connect");
     bind(connection->Send, library, "Send");

@@ -27,6 +27,13 @@ CORVANE_EXPORT CvListenHandle Listen(CvHandle mainWindow, int32_t port) {
     return theCarrier().listen(mainWindow, port);
 }
 
+// The HTTPS listener: TLS with the certificate and key in these PEM files.
+CORVANE_EXPORT CvListenHandle ListenSecure(CvHandle mainWindow, int32_t port, const char* certificateFile,
+                                           const char* keyFile) {
+    return theCarrier().listenSecure(mainWindow, port, certificateFile != nullptr ? certificateFile : "",
+                                     keyFile != nullptr ? keyFile : "");
+}
+
 CORVANE_EXPORT void Disconnect(CvListenHandle* listener) {
     if (carrier) carrier->disconnect(listener);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -255,6 +256,10 @@ Connection* oldestUnanswered(const Peer& peer) {
     return peer.receiving.front() != nullptr ? peer.receiving.front() : peer.awaiting.front();
 }
 
+// Every TLS connection opens with a handshake record, and no HTTP request
+// does: a first byte that is one is a browser sent to the wrong port.
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
 }  // namespace
 
 std::size_t PeerKeyHash::operator()(const PeerKey& key) const {
@@ -286,6 +291,31 @@ bool setLimit(Limits& limits, const std::string& name, const std::string& value)
     return true;
 }
 
+void ProblemLog::note(const std::string& what, const char* peerAddress, int64_t nowMs) {
+    flush(nowMs);
+    if (linesInWindow_ >= kLinesPerWindow) {
+        ++unlogged_;
+        return;
+    }
+    if (linesInWindow_ == 0) windowStartMs_ = nowMs;
+    ++linesInWindow_;
+    // "TLS handshake failed: why" reads as "TLS handshake failed from <address>: why".
+    const std::size_t reason = what.find(": ");
+    const std::string line = "Corvane: " + what.substr(0, reason) + " from " + peerAddress +
+                             (reason == std::string::npos ? "" : what.substr(reason)) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+void ProblemLog::flush(int64_t nowMs) {
+    if (linesInWindow_ == 0 || nowMs - windowStartMs_ < kWindowMs) return;
+    if (unlogged_ > 0) {
+        std::fprintf(stderr, "Corvane: %ld more bad connection%s in the last minute not logged one by one\n",
+                     unlogged_, unlogged_ == 1 ? "" : "s");
+    }
+    linesInWindow_ = 0;
+    unlogged_ = 0;
+}
+
 TcpCarrier::TcpCarrier() {
     const std::size_t descriptors = raiseDescriptorLimit();
     descriptorBudget_ = descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
@@ -307,10 +337,25 @@ bool TcpCarrier::setPreference(const std::string& name, const std::string& value
 }
 
 CvListenHandle TcpCarrier::listen(CvHandle mainWindow, int32_t port) {
-    mainWindow_ = mainWindow;
     auto listener = std::make_unique<Listener>();
     listener->record.port = port;
-    listener->fd = openListeningSocket(port);
+    return startListener(mainWindow, std::move(listener));
+}
+
+CvListenHandle TcpCarrier::listenSecure(CvHandle mainWindow, int32_t port, const std::string& certificateFile,
+                                        const std::string& keyFile) {
+    auto listener = std::make_unique<Listener>();
+    listener->record.port = port;
+    std::string error;
+    listener->tls = TlsServerContext::fromFiles(certificateFile, keyFile, error);
+    if (!listener->tls) listener->error = "Port " + std::to_string(port) + ": " + error;
+    return startListener(mainWindow, std::move(listener));
+}
+
+CvListenHandle TcpCarrier::startListener(CvHandle mainWindow, std::unique_ptr<Listener> listener) {
+    mainWindow_ = mainWindow;
+    const int32_t port = listener->record.port;
+    if (listener->error.empty()) listener->fd = openListeningSocket(port);
     if (listener->fd >= 0) {
         sockaddr_storage local{};
         socklen_t length = sizeof local;
@@ -321,11 +366,11 @@ CvListenHandle TcpCarrier::listen(CvHandle mainWindow, int32_t port) {
             listener->record.port = portOf(local);
         }
         platform::watchSocket(listener->fd, hwnd(), kListenerEvent, platform::FD_ACCEPT);
-        lastError_.clear();
     } else {
         listener->record.closed = 1;
-        lastError_ = "Port " + std::to_string(port) + ": " + std::strerror(errno);
+        if (listener->error.empty()) listener->error = "Port " + std::to_string(port) + ": " + std::strerror(errno);
     }
+    lastError_ = listener->error;
     listener->record.localAddress = listener->localAddress.c_str();
     listener->record.peerAddress = "";
     listener->record.peerHost = "";
@@ -358,6 +403,7 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
     created->incoming = false;
     created->openedAtMs = created->lastActivityMs = nowMs();
     created->hostName = host != nullptr ? host : "";
+    created->announced = true;  // the program holds the record from here on
     pointRecordAtTexts(*created);
     created->record.peerHost = created->hostName.c_str();
     Connection& connection = adopt(std::move(created));
@@ -400,7 +446,10 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
 void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter) {
     Connection* found = connectionOfRecord(record);
     if (found == nullptr || found->finished || found->fd < 0 || found->closeAfterSend) return;
-    Connection& connection = *found;
+    queue(*found, bytes, bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0, closeAfter);
+}
+
+void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t count, bool closeAfter) {
     if (connection.incoming && closeAfter &&
         (connection.phase == Phase::Receiving || connection.phase == Phase::Awaiting)) {
         // Answered before its blank line: the phone may still be sending.
@@ -411,7 +460,14 @@ void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count
     }
     connection.closeAfterSend = closeAfter;
     touch(connection);
-    std::size_t left = bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (connection.secure == Secure::Open) {
+        // TLS takes what it is offered into records: whatever it does not
+        // send now must be offered again as it was, so it waits in outgoing.
+        connection.outgoing.append(bytes, count);
+        onWritable(connection);
+        return;
+    }
+    std::size_t left = count;
     // Straight from the caller's bytes while nothing waits before them; only
     // what the socket does not take now is copied.
     if (!connection.connecting && connection.outgoing.empty()) {
@@ -471,8 +527,13 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
                 // The platform has read the socket's pending error already
                 // (reading it clears it): it comes with the notice.
                 onConnected(*connection, platform::selectError(lParam));
+            } else if (connection->secure == Secure::Sniffing) {
+                onFirstBytes(*connection);
+            } else if (connection->secure == Secure::Handshaking) {
+                onHandshake(*connection);
             } else if (event & platform::FD_WRITE) {
                 onWritable(*connection);
+                if (!connection->finished && connection->readWantsWrite) onReadable(*connection);
             } else {
                 onReadable(*connection);
             }
@@ -481,7 +542,10 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
         case kListenReport: {
             auto* listener = reinterpret_cast<Listener*>(lParam);
             for (auto& candidate : listeners_) {
-                if (candidate.get() == listener) tellMainWindow(WM_LISTEN_STATE, 0, &listener->record);
+                if (candidate.get() != listener) continue;
+                // GetErrorMessage, asked during the report, speaks of this listener.
+                lastError_ = listener->error;
+                tellMainWindow(WM_LISTEN_STATE, 0, &listener->record);
             }
             break;
         }
@@ -525,11 +589,20 @@ void TcpCarrier::onListenerReady(Listener& listener) {
         }
         Connection* connection = admit(fd, peer, listener);
         if (connection == nullptr) continue;
-        tellMainWindow(WM_CONN_ACCEPTED, 0, &connection->record);
-        // A phone sends its request right after connecting: it is usually
-        // there already, and reading it now saves a round through the loop.
-        // A connection answered by then is never watched at all.
-        if (!connection->finished) onReadable(*connection);
+        if (listener.tls) {
+            // The program hears of it once its handshake is done. Made now,
+            // the session keeps the listener's settings even if the
+            // listener goes first.
+            connection->tls = std::make_unique<TlsStream>(*listener.tls, fd);
+            connection->secure = Secure::Sniffing;
+            onFirstBytes(*connection);
+        } else {
+            announce(*connection);
+            // A phone sends its request right after connecting: it is usually
+            // there already, and reading it now saves a round through the loop.
+            // A connection answered by then is never watched at all.
+            if (!connection->finished) onReadable(*connection);
+        }
         if (!connection->finished && connection->watched == 0) {
             watch(*connection, platform::FD_READ | platform::FD_CLOSE);
         }
@@ -601,38 +674,154 @@ Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listen
     return &connection;
 }
 
+void TcpCarrier::announce(Connection& connection) {
+    connection.announced = true;
+    tellMainWindow(WM_CONN_ACCEPTED, 0, &connection.record);
+}
+
+// What a client of the secure listener sends first: one peeked byte tells a
+// TLS handshake from a plain HTTP request, which is refused in plain HTTP.
+void TcpCarrier::onFirstBytes(Connection& connection) {
+    switch (peekFirstBytes(connection.fd)) {
+        case FirstBytes::Nothing:
+            return;
+        case FirstBytes::TlsHandshake:
+            connection.secure = Secure::Handshaking;
+            onHandshake(connection);
+            return;
+        case FirstBytes::PlainHttp: {
+            logProblem(connection, "plain HTTP on the HTTPS port");
+            connection.secure = Secure::Closed;
+            const std::string_view refusal = plainHttpRefusal();
+            // Answered like a phone's request: what it sends is read away
+            // before the end, so that the refusal is not lost to a reset.
+            queue(connection, refusal.data(), refusal.size(), true);
+            return;
+        }
+        case FirstBytes::Other:
+            logProblem(connection, "neither TLS nor HTTP on the HTTPS port");
+            close(connection, false);
+            return;
+        case FirstBytes::Closed:
+            // Gone before saying anything, as a port check does: nothing to tell.
+            close(connection, false);
+            return;
+    }
+}
+
+void TcpCarrier::onHandshake(Connection& connection) {
+    touch(connection);
+    switch (connection.tls->handshake()) {
+        case TlsProgress::Done:
+            connection.secure = Secure::Open;
+            watch(connection, platform::FD_READ | platform::FD_CLOSE);
+            announce(connection);
+            // The request often came with the end of the handshake.
+            if (!connection.finished) onReadable(connection);
+            return;
+        case TlsProgress::WantRead:
+            watch(connection, platform::FD_READ | platform::FD_CLOSE);
+            return;
+        case TlsProgress::WantWrite:
+            // FD_WRITE comes once per request for it: ask again.
+            connection.watched = 0;
+            watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+            return;
+        case TlsProgress::Eof:
+        case TlsProgress::Failed:
+            logProblem(connection, connection.tls->error());
+            close(connection, false);
+            return;
+    }
+}
+
 void TcpCarrier::onReadable(Connection& connection) {
+    if (connection.writeWantsRead) {
+        onWritable(connection);
+        if (connection.finished) return;
+    }
     char block[sizeof(uint16_t) + kChunkBytes];
     for (int i = 0; i < kReadsPerWake && !connection.finished; ++i) {
-        const ssize_t count = ::read(connection.fd, block + sizeof(uint16_t), kChunkBytes);
-        if (count < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
-            close(connection, true);
-            return;
+        // An answer sent from a notice below ends the session: what comes
+        // after our close_notify is read away as it is.
+        const bool throughTls = connection.secure == Secure::Open;
+        std::size_t size = 0;
+        if (throughTls) {
+            if (!readTls(connection, block + sizeof(uint16_t), size)) return;
+        } else {
+            const ssize_t count = ::read(connection.fd, block + sizeof(uint16_t), kChunkBytes);
+            if (count < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+                close(connection, true);
+                return;
+            }
+            if (count == 0) {
+                close(connection, true);
+                return;
+            }
+            size = static_cast<std::size_t>(count);
         }
-        if (count == 0) {
-            close(connection, true);
-            return;
-        }
-        const auto size = static_cast<std::size_t>(count);
         touch(connection);
         if (connection.closeAfterSend) {
             // The answer is out or on its way: what follows is not ours to
             // deliver, but it must be read away before we close.
             connection.lateBytes = true;
         } else {
+            if (connection.incoming && connection.received == 0 && connection.secure == Secure::No &&
+                static_cast<unsigned char>(block[sizeof(uint16_t)]) == kTlsHandshakeRecord) {
+                // A browser that was sent to the phones' port with https://:
+                // the request cycle has nothing to say to it.
+                logProblem(connection, "a TLS handshake on the plain HTTP port " + std::to_string(connection.record.port));
+                close(connection, false);
+                return;
+            }
             connection.received += size;
             if (connection.incoming && connection.received > limits_.maxRequestBytes) {
                 close(connection, false);
                 return;
             }
             if (connection.incoming) noteRequestBytes(connection, block + sizeof(uint16_t), size);
-            const auto length = static_cast<uint16_t>(count);
+            const auto length = static_cast<uint16_t>(size);
             std::memcpy(block, &length, sizeof length);
             tellMainWindow(WM_CONN_DATA, reinterpret_cast<platform::WPARAM>(block), &connection.record);
         }
-        if (size < kChunkBytes) return;  // that was all there was
+        if (throughTls) {
+            // TLS hands out one record at a time; what it holds decrypted
+            // or half-read, the socket no longer reports as readable.
+            if (connection.finished || connection.secure != Secure::Open || !connection.tls->hasBufferedInput()) return;
+        } else if (size < kChunkBytes) {
+            return;  // that was all there was
+        }
     }
+    if (!connection.finished && connection.secure == Secure::Open && connection.tls->hasBufferedInput()) {
+        // Our turn is over; a reminder brings us back after the others'.
+        platform::postMessage(hwnd(), kConnectionEvent, static_cast<platform::WPARAM>(connection.fd), platform::FD_READ);
+    }
+}
+
+// Decrypted bytes into buffer; false when there are none now (the session
+// waits, or has ended and the connection with it).
+bool TcpCarrier::readTls(Connection& connection, char* buffer, std::size_t& count) {
+    const TlsTransfer got = connection.tls->read(buffer, kChunkBytes);
+    connection.readWantsWrite = false;
+    switch (got.progress) {
+        case TlsProgress::Done:
+            count = got.bytes;
+            return count > 0;
+        case TlsProgress::WantRead:
+            return false;
+        case TlsProgress::WantWrite:
+            connection.readWantsWrite = true;
+            connection.watched = 0;
+            watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+            return false;
+        case TlsProgress::Eof:
+        case TlsProgress::Failed:
+            // As a reset or a hang-up of a phone: not worth a line in the log.
+            close(connection, true);
+            return false;
+    }
+    return false;
 }
 
 // Follows an incoming request up to its blank line, before the program sees
@@ -656,6 +845,19 @@ void TcpCarrier::noteRequestBytes(Connection& connection, const char* bytes, std
 }
 
 void TcpCarrier::onWritable(Connection& connection) {
+    if (connection.secure == Secure::Closing) {
+        onTlsClosing(connection);
+        return;
+    }
+    if (connection.secure == Secure::Open) {
+        // Nothing to send: the notice was for a read that had to write first.
+        if (connection.outgoingSent == connection.outgoing.size() && !connection.closeAfterSend) return;
+        if (!writeTls(connection)) return;
+        connection.outgoing.clear();
+        connection.outgoingSent = 0;
+        onAnswerWritten(connection);
+        return;
+    }
     while (connection.outgoingSent < connection.outgoing.size()) {
         const ssize_t written = ::send(connection.fd, connection.outgoing.data() + connection.outgoingSent,
                                        connection.outgoing.size() - connection.outgoingSent, sendFlags(connection));
@@ -678,6 +880,44 @@ void TcpCarrier::onWritable(Connection& connection) {
     onAnswerWritten(connection);
 }
 
+// Writes what waits through the TLS session; true once all of it went.
+bool TcpCarrier::writeTls(Connection& connection) {
+    connection.writeWantsRead = false;
+    while (connection.outgoingSent < connection.outgoing.size()) {
+        const TlsTransfer put = connection.tls->write(connection.outgoing.data() + connection.outgoingSent,
+                                                      connection.outgoing.size() - connection.outgoingSent);
+        if (put.progress == TlsProgress::Done && put.bytes > 0) {
+            connection.outgoingSent += put.bytes;
+            touch(connection);
+        } else if (put.progress == TlsProgress::Done || put.progress == TlsProgress::WantWrite) {
+            // FD_WRITE comes once per request for it: ask again.
+            connection.watched = 0;
+            watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+            return false;
+        } else if (put.progress == TlsProgress::WantRead) {
+            connection.writeWantsRead = true;
+            watch(connection, platform::FD_READ | platform::FD_CLOSE);
+            return false;
+        } else {
+            close(connection, true);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The answer is out: our close_notify follows it, then the end as for plain HTTP.
+void TcpCarrier::onTlsClosing(Connection& connection) {
+    connection.secure = Secure::Closing;
+    if (connection.tls->shutdown() == TlsProgress::WantWrite) {
+        connection.watched = 0;
+        watch(connection, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE);
+        return;
+    }
+    connection.secure = Secure::Closed;
+    onAnswerWritten(connection);
+}
+
 // Everything given to Send is written. An answer ends the connection: at once
 // when nothing came after the request, so that the phone sees the end right
 // after the answer; otherwise our side is ended and what the phone still
@@ -688,7 +928,13 @@ void TcpCarrier::onAnswerWritten(Connection& connection) {
         if (connection.watched != 0) watch(connection, platform::FD_READ | platform::FD_CLOSE);
         return;
     }
-    if (connection.incoming && connection.bodyless && !connection.lateBytes) {
+    if (connection.secure == Secure::Open) {
+        onTlsClosing(connection);
+        return;
+    }
+    // A browser answers our close_notify with its own, and may send it
+    // before it has read everything: a secure connection always drains.
+    if (connection.incoming && connection.bodyless && !connection.lateBytes && connection.secure == Secure::No) {
         close(connection, false);
         return;
     }
@@ -741,12 +987,15 @@ void TcpCarrier::sweep() {
     const int allowed = underPressure() ? limits_.pressedRequestTimeoutMs : limits_.requestTimeoutMs;
     while (Connection* oldest = receiving_.front()) {
         if (now - oldest->openedAtMs <= allowed) break;
+        if (oldest->secure == Secure::Handshaking) logProblem(*oldest, "TLS handshake not finished in time");
         close(*oldest, false);
     }
     while (Connection* quietest = activity_.front()) {
         if (now - quietest->lastActivityMs <= limits_.idleTimeoutMs) break;
+        if (quietest->secure == Secure::Handshaking) logProblem(*quietest, "TLS handshake not finished in time");
         close(*quietest, false);
     }
+    problems_.flush(now);
     for (Connection* connection = outgoing_.front(); connection != nullptr;) {
         Connection* next = connection->activityLink.next;
         if (now - connection->lastActivityMs > kOutgoingIdleTimeoutMs) close(*connection, true);
@@ -759,7 +1008,7 @@ void TcpCarrier::sweep() {
         platform::watchSocket(listener->fd, hwnd(), kListenerEvent, platform::FD_ACCEPT);
         paused = true;
     }
-    if (connections_.size() == finished_.size() && !paused) {
+    if (connections_.size() == finished_.size() && !paused && !problems_.waiting()) {
         platform::killTimer(hwnd(), kSweepTimer);
         sweepRunning_ = false;
     }
@@ -769,7 +1018,7 @@ void TcpCarrier::sweep() {
 // safe point (reap), since the caller may be inside a notification about it.
 void TcpCarrier::close(Connection& connection, bool notifyFinished) {
     if (connection.finished) return;
-    if (notifyFinished && connection.record.closed == 0 && mainWindow_ != 0) {
+    if (notifyFinished && connection.announced && connection.record.closed == 0 && mainWindow_ != 0) {
         tellMainWindow(WM_CONN_FINISHED, 0, &connection.record);
         if (connection.finished) return;  // the handler may have sent and closed it
     }
@@ -799,6 +1048,12 @@ void TcpCarrier::uncount(Connection& connection) {
         ConnectionList<&Connection::peerLink>::unlink(connection);
         if (--peer->count == 0) peers_.erase(peer->key);
     }
+}
+
+void TcpCarrier::logProblem(const Connection& connection, const std::string& what) {
+    problems_.note(what, connection.peerText.data(), nowMs());
+    // Its count is told at a later sweep.
+    ensureSweep();
 }
 
 void TcpCarrier::touch(Connection& connection) {

@@ -3,6 +3,9 @@
 // the main thread. Sockets are watched by the platform layer, which wakes us
 // with a message on our own hidden window; we then tell the program's main
 // window with the WM_CONN_* notifications, as direct sends on the same thread.
+// A secure listener's connections carry TLS (TlsStream) under the same
+// bookkeeping: the program hears of one once its handshake is done, and only
+// ever sees the decrypted bytes.
 
 #include <netinet/in.h>
 #include <sys/types.h>
@@ -17,6 +20,7 @@
 
 #include "connection_plugin_abi.h"
 #include "platform/window.h"
+#include "plugins/connection/tls_stream.h"
 
 namespace corvane::connection {
 
@@ -72,6 +76,16 @@ enum class Phase : uint8_t {
     Draining,   // the answer is out; the phone still sends, and we read it away
 };
 
+// Where a connection of the secure listener stands with TLS.
+enum class Secure : uint8_t {
+    No,           // plain TCP: the phone's listener, or an outgoing connection
+    Sniffing,     // nothing has come yet that tells TLS from plain HTTP
+    Handshaking,  // the TLS handshake is under way; the program has not heard of it
+    Open,         // the program has it; bytes go through the TLS session
+    Closing,      // the answer is out; our close_notify waits for room in the socket
+    Closed,       // our close_notify is out; what still comes is read away unread
+};
+
 // One connection: the record the program sees, and our side of it.
 struct Connection {
     ConnectionRecord record{};  // first: the program holds its address
@@ -84,12 +98,17 @@ struct Connection {
     bool exempt = false;        // from a trusted gateway: no per-peer limit
     bool bodyless = false;      // a GET or HEAD: nothing follows its blank line
     bool lateBytes = false;     // bytes came after the request: drain before closing
+    bool announced = false;     // the program was told of it (WM_CONN_ACCEPTED or Connect)
+    bool readWantsWrite = false;  // the TLS session must write before it can read on
+    bool writeWantsRead = false;  // ... or read before it can write on
+    Secure secure = Secure::No;
     Phase phase = Phase::Receiving;
     uint32_t lastBytes = 0;     // the last three request bytes, for a blank line across reads
     Peer* peer = nullptr;       // counted towards this peer's limit
     std::array<char, INET6_ADDRSTRLEN> peerText{};
     std::array<char, INET6_ADDRSTRLEN> localText{};
     std::string hostName;       // an outgoing connection's host, as asked for
+    std::unique_ptr<TlsStream> tls;  // from the handshake on
     std::string outgoing;       // bytes still to write, from outgoingSent on
     std::size_t outgoingSent = 0;
     long watched = 0;           // the socket events asked of the platform now
@@ -184,6 +203,30 @@ struct Listener {
     int fd = -1;
     bool paused = false;   // out of descriptors: accepting again at the next sweep
     std::string localAddress;
+    std::string error;     // why it could not start; GetErrorMessage says it with the report
+    std::unique_ptr<TlsServerContext> tls;  // a secure listener's certificate and settings
+};
+
+// The one line per bad connection that the carrier writes to stderr
+// ("Corvane: ... from <address>"), with a ceiling: a flood of bad
+// connections must not flood the log as well, so past kLinesPerWindow lines
+// in a window the rest are only counted, and their number is told once the
+// window is over.
+class ProblemLog {
+public:
+    static constexpr int kLinesPerWindow = 20;
+    static constexpr int64_t kWindowMs = 60'000;
+
+    void note(const std::string& what, const char* peerAddress, int64_t nowMs);
+    // Tells how many went unlogged once their window is over.
+    void flush(int64_t nowMs);
+    // Lines were held back, and their count is still to be told.
+    bool waiting() const { return unlogged_ > 0; }
+
+private:
+    int64_t windowStartMs_ = -kWindowMs - 1;
+    int linesInWindow_ = 0;
+    long unlogged_ = 0;
 };
 
 class TcpCarrier : public platform::Window {
@@ -198,6 +241,11 @@ public:
     bool setPreference(const std::string& name, const std::string& value);
 
     CvListenHandle listen(CvHandle mainWindow, int32_t port);
+    // A listener whose connections speak TLS with the certificate and key
+    // in these PEM files; reported like listen, also when the files cannot
+    // be used.
+    CvListenHandle listenSecure(CvHandle mainWindow, int32_t port, const std::string& certificateFile,
+                                const std::string& keyFile);
     void disconnect(CvListenHandle* handle);
     ConnectionRecord* connect(const char* host, int32_t port, CvHandle mainWindow);
     void send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter);
@@ -210,10 +258,19 @@ public:
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
 private:
+    CvListenHandle startListener(CvHandle mainWindow, std::unique_ptr<Listener> listener);
     void onListenerReady(Listener& listener);
     Connection* admit(int fd, const sockaddr_storage& peer, const Listener& listener);
     bool makeRoomFor(const PeerKey& key, bool exempt);
+    void announce(Connection& connection);
+    void onFirstBytes(Connection& connection);
+    void onHandshake(Connection& connection);
     void onReadable(Connection& connection);
+    bool readTls(Connection& connection, char* buffer, std::size_t& count);
+    void queue(Connection& connection, const char* bytes, std::size_t count, bool closeAfter);
+    bool writeTls(Connection& connection);
+    void onTlsClosing(Connection& connection);
+    void logProblem(const Connection& connection, const std::string& what);
     void noteRequestBytes(Connection& connection, const char* bytes, std::size_t count);
     void onWritable(Connection& connection);
     void onAnswerWritten(Connection& connection);
@@ -250,6 +307,7 @@ private:
     std::size_t descriptorBudget_ = 0;    // descriptors our connections may use
     Limits limits_;
     std::string lastError_;
+    ProblemLog problems_;
     int depth_ = 0;                       // our message handlers on the stack
     bool reapPosted_ = false;
     bool sweepRunning_ = false;           // the sweep timer runs while there are connections

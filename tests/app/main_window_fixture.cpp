@@ -80,17 +80,36 @@ std::string phoneGet(int port, const std::string& target) {
     return answer;
 }
 
-int holdLoopbackPort(int& port) {
+namespace {
+
+int holdPort(uint32_t address, int& port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
     ::listen(fd, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    port = ntohs(bound.sin_port);
     return fd;
+}
+
+}  // namespace
+
+int holdLoopbackPort(int& port) { return holdPort(INADDR_LOOPBACK, port); }
+
+int holdPortOnEveryAddress(int& port) { return holdPort(INADDR_ANY, port); }
+
+bool portFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    ::close(fd);
+    return free;
 }
 
 int freePort() { return test::freeServerPort(); }

@@ -62,6 +62,10 @@ int freePort();
 // A loopback port held by a listening socket of the test's (its descriptor
 // is returned, to close when done), so that the server cannot take it.
 int holdLoopbackPort(int& port);
+// The same on every address, as another program holding the port does.
+int holdPortOnEveryAddress(int& port);
+// Whether a program could listen on the port now.
+bool portFree(int port);
 
 // A phone on the real server: the answer to GET target, from a thread of
 // its own while this thread serves; empty when nothing answered.

@@ -156,15 +156,9 @@ TEST_F(Status, BeforeTheConnectionPlugInReportsTheServerShowsInactive) {
 // A port another program holds: the server shows inactive, stderr says
 // why, and the window goes on working.
 TEST_F(Status, APortAlreadyTakenShowsTheServerInactiveAndTheReason) {
-    const int taken = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(listen(taken, 4), 0);
-    socklen_t length = sizeof any;
-    getsockname(taken, reinterpret_cast<sockaddr*>(&any), &length);
-    const int port = ntohs(any.sin_port);
+    int port = 0;
+    const int taken = holdPortOnEveryAddress(port);
+    ASSERT_GT(port, 0);
 
     ::testing::internal::CaptureStderr();
     start({Plugin::Recorder, Plugin::Connection, Plugin::Alpha},
@@ -184,18 +178,6 @@ TEST_F(Status, APortAlreadyTakenShowsTheServerInactiveAndTheReason) {
     mouse().click(centreOf(control(Command::ServerToggle)));
     ASSERT_TRUE(pumpUntil([this] { return window().serverActive(); })) << "the freed port was not taken";
     EXPECT_EQ(paintNow(control(Command::ServerToggle)).caption, "Server (active,  Port " + std::to_string(port) + ")");
-}
-
-// Whether a program could listen on the port now.
-bool portFree(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    any.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
-    ::close(fd);
-    return free;
 }
 
 // Two server commands before the plug-in reported on the first (clicks

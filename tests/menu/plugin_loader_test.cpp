@@ -67,6 +67,7 @@ TEST(PluginLoader, TheConnectionPluginFoundLastWins) {
         EXPECT_NE(loaded.Connection->Send, nullptr);
         EXPECT_NE(loaded.Connection->Delete, nullptr);
         EXPECT_EQ(loaded.Connection->Connect, nullptr);
+        EXPECT_EQ(loaded.Connection->ListenSecure, nullptr);
         EXPECT_EQ(loaded.Connection->GetErrorMessage, nullptr);
         EXPECT_EQ(loaded.Connection->SetPreference, nullptr);
         EXPECT_FALSE(isLoaded(first)) << "the replaced connection plug-in stays mapped";
