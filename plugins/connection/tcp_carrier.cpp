@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -291,31 +290,6 @@ bool setLimit(Limits& limits, const std::string& name, const std::string& value)
     return true;
 }
 
-void ProblemLog::note(const std::string& what, const char* peerAddress, int64_t nowMs) {
-    flush(nowMs);
-    if (linesInWindow_ >= kLinesPerWindow) {
-        ++unlogged_;
-        return;
-    }
-    if (linesInWindow_ == 0) windowStartMs_ = nowMs;
-    ++linesInWindow_;
-    // "TLS handshake failed: why" reads as "TLS handshake failed from <address>: why".
-    const std::size_t reason = what.find(": ");
-    const std::string line = "Corvane: " + what.substr(0, reason) + " from " + peerAddress +
-                             (reason == std::string::npos ? "" : what.substr(reason)) + "\n";
-    std::fputs(line.c_str(), stderr);
-}
-
-void ProblemLog::flush(int64_t nowMs) {
-    if (linesInWindow_ == 0 || nowMs - windowStartMs_ < kWindowMs) return;
-    if (unlogged_ > 0) {
-        std::fprintf(stderr, "Corvane: %ld more bad connection%s in the last minute not logged one by one\n",
-                     unlogged_, unlogged_ == 1 ? "" : "s");
-    }
-    linesInWindow_ = 0;
-    unlogged_ = 0;
-}
-
 TcpCarrier::TcpCarrier() {
     const std::size_t descriptors = raiseDescriptorLimit();
     descriptorBudget_ = descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
@@ -463,7 +437,7 @@ void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t co
     if (connection.secure == Secure::Open) {
         // TLS takes what it is offered into records: whatever it does not
         // send now must be offered again as it was, so it waits in outgoing.
-        connection.outgoing.append(bytes, count);
+        if (count > 0) connection.outgoing.append(bytes, count);
         onWritable(connection);
         return;
     }

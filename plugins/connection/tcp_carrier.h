@@ -20,6 +20,7 @@
 
 #include "connection_plugin_abi.h"
 #include "platform/window.h"
+#include "plugins/connection/problem_log.h"
 #include "plugins/connection/tls_stream.h"
 
 namespace corvane::connection {
@@ -205,28 +206,6 @@ struct Listener {
     std::string localAddress;
     std::string error;     // why it could not start; GetErrorMessage says it with the report
     std::unique_ptr<TlsServerContext> tls;  // a secure listener's certificate and settings
-};
-
-// The one line per bad connection that the carrier writes to stderr
-// ("Corvane: ... from <address>"), with a ceiling: a flood of bad
-// connections must not flood the log as well, so past kLinesPerWindow lines
-// in a window the rest are only counted, and their number is told once the
-// window is over.
-class ProblemLog {
-public:
-    static constexpr int kLinesPerWindow = 20;
-    static constexpr int64_t kWindowMs = 60'000;
-
-    void note(const std::string& what, const char* peerAddress, int64_t nowMs);
-    // Tells how many went unlogged once their window is over.
-    void flush(int64_t nowMs);
-    // Lines were held back, and their count is still to be told.
-    bool waiting() const { return unlogged_ > 0; }
-
-private:
-    int64_t windowStartMs_ = -kWindowMs - 1;
-    int linesInWindow_ = 0;
-    long unlogged_ = 0;
 };
 
 class TcpCarrier : public platform::Window {

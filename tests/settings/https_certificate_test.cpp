@@ -26,6 +26,7 @@
 #include "interrupted_write.h"
 #include "settings/https_certificate.h"
 #include "temp_folder.h"
+#include "tests/support/tool_output.h"
 
 namespace corvane {
 namespace {
@@ -82,24 +83,8 @@ unsigned modeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-// What a command prints, for the openssl tool.
-std::string outputOf(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = ::pclose(pipe);
-    if (status != 0) ADD_FAILURE() << command << " failed: " << output;
-    return output;
-}
-
-std::string toolFingerprint(const std::string& certificateFile) {
-    const std::string printed = outputOf("openssl x509 -noout -fingerprint -sha256 -in '" + certificateFile + "'");
-    const std::string prefix = "sha256 Fingerprint=";
-    if (printed.rfind(prefix, 0) != 0) return "not printed: " + printed;
-    return printed.substr(prefix.size(), printed.find('\n') - prefix.size());
-}
+using corvane::test::opensslFingerprint;
+using corvane::test::outputOf;
 
 class HttpsCertificateTest : public ::testing::Test {
 protected:
@@ -160,7 +145,7 @@ TEST_F(HttpsCertificateTest, LaterStartsUseThePairAsItIs) {
 TEST_F(HttpsCertificateTest, TheFingerprintIsTheOneTheOpensslToolPrints) {
     const HttpsCertificate made = prepare();
     ASSERT_TRUE(made.usable()) << made.Problem;
-    EXPECT_EQ(made.Fingerprint, toolFingerprint(certificateFile()));
+    EXPECT_EQ(made.Fingerprint, opensslFingerprint(certificateFile()));
 }
 
 TEST_F(HttpsCertificateTest, ASelfSignedCertificateNearItsEndIsRenewedForTheSameKeyAndNames) {
@@ -174,7 +159,7 @@ TEST_F(HttpsCertificateTest, ASelfSignedCertificateNearItsEndIsRenewedForTheSame
     ASSERT_TRUE(renewed.usable()) << renewed.Problem;
     EXPECT_EQ(renewed.Made, HttpsCertificate::Change::NewCertificate);
     EXPECT_NE(renewed.Fingerprint, first.Fingerprint);
-    EXPECT_EQ(renewed.Fingerprint, toolFingerprint(certificateFile()));
+    EXPECT_EQ(renewed.Fingerprint, opensslFingerprint(certificateFile()));
     EXPECT_EQ(testing::readBytes(keyFile()), keyBytes);
     EXPECT_EQ(modeOf(certificateFile()), 0644u);
     EXPECT_EQ(folder_.listing(), (std::vector<std::string>{"Corvane-https.crt", "Corvane-https.key"}));
@@ -200,7 +185,7 @@ TEST_F(HttpsCertificateTest, AKeyWithoutItsCertificateGetsANewCertificate) {
     ASSERT_TRUE(made.usable()) << made.Problem;
     EXPECT_EQ(made.Made, HttpsCertificate::Change::NewCertificate);
     EXPECT_EQ(testing::readBytes(keyFile()), keyBytes);
-    EXPECT_EQ(made.Fingerprint, toolFingerprint(certificateFile()));
+    EXPECT_EQ(made.Fingerprint, opensslFingerprint(certificateFile()));
     EXPECT_EQ(prepare().Made, HttpsCertificate::Change::None) << "the new certificate belongs to the key";
 }
 
@@ -222,7 +207,7 @@ TEST_P(OwnersPairs, AreUsedAsTheyAre) {
     const HttpsCertificate used = prepare();
     ASSERT_TRUE(used.usable()) << used.Problem;
     EXPECT_EQ(used.Made, HttpsCertificate::Change::None);
-    EXPECT_EQ(used.Fingerprint, toolFingerprint(certificateFile()));
+    EXPECT_EQ(used.Fingerprint, opensslFingerprint(certificateFile()));
     EXPECT_EQ(testing::readBytes(certificateFile()), certificateBytes);
 }
 
