@@ -24,37 +24,28 @@ using corvane::testing::BrowserAnswer;
 using corvane::testing::BrowserClient;
 using e2e::CorvaneProcess;
 
-std::string preferences(int httpsPort) {
-    return "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n"
-           "\t\t<User Name=\"bob\" Security=\"100\" AutoLogin=\"false\" Password=\"" +
-           corvane::sha1Hex("hunter2") +
-           "\"/>\r\n\t</Users>\r\n\t<Group ID=\"Vetch Corvane\">\r\n"
-           "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
-           "\t\t<Preference ID=\"HTTPS port\" Type=\"1\">" +
-           std::to_string(httpsPort) +
-           "</Preference>\r\n"
-           "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
-           "\t\t<Preference ID=\"Max items\" Type=\"1\">3</Preference>\r\n"
-           "\t\t<Preference ID=\"Log enable\" Type=\"3\">true</Preference>\r\n"
-           "\t\t<Preference ID=\"Log file\" Type=\"2\">@FOLDER@/access.log</Preference>\r\n"
-           "\t</Group>\r\n</Preferences>";
-}
+const std::string kPreferences =
+    "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n"
+    "\t\t<User Name=\"bob\" Security=\"100\" AutoLogin=\"false\" Password=\"" +
+    corvane::sha1Hex("hunter2") +
+    "\"/>\r\n\t</Users>\r\n\t<Group ID=\"Vetch Corvane\">\r\n"
+    "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
+    "\t\t<Preference ID=\"HTTPS port\" Type=\"1\">@HTTPS_PORT@</Preference>\r\n"
+    "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
+    "\t\t<Preference ID=\"Max items\" Type=\"1\">3</Preference>\r\n"
+    "\t\t<Preference ID=\"Log enable\" Type=\"3\">true</Preference>\r\n"
+    "\t\t<Preference ID=\"Log file\" Type=\"2\">@FOLDER@/access.log</Preference>\r\n"
+    "\t</Group>\r\n</Preferences>";
 
-// The real program with the sample menu, serving browsers on httpsPort.
+// The real program with the sample menu, serving browsers over HTTPS.
 class HttpsSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        httpsPort_ = e2e::freePort();
-        ASSERT_NE(httpsPort_, 0);
-        server_ = std::make_unique<CorvaneProcess>(preferences(httpsPort_),
-                                                   std::vector<std::string>{SAMPLE_MENU_PLUGIN});
+        server_ = std::make_unique<CorvaneProcess>(kPreferences, std::vector<std::string>{SAMPLE_MENU_PLUGIN});
         ASSERT_TRUE(server_->running()) << server_->output();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (server_->output().find("serving browsers over HTTPS on port " + std::to_string(httpsPort_)) ==
-               std::string::npos) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server_->output();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        ASSERT_TRUE(server_->awaitOutput("serving browsers over HTTPS on port " +
+                                         std::to_string(server_->httpsPort())))
+            << server_->output();
     }
 
     // One request over its own TLS connection; the answer's bytes, or ""
@@ -62,7 +53,7 @@ protected:
     std::string overTls(const std::string& request) const {
         const std::string folder = server_->folder();
         std::ofstream(folder + "/request", std::ios::binary) << request;
-        const std::string command = "/usr/bin/python3 '" TLS_EXCHANGE "' " + std::to_string(httpsPort_) + " '" +
+        const std::string command = "/usr/bin/python3 '" TLS_EXCHANGE "' " + std::to_string(server_->httpsPort()) + " '" +
                                     folder + "/" + corvane::kHttpsCertificateFileName + "' < '" + folder +
                                     "/request' 2> '" + folder + "/tls.err'";
         std::string answer;
@@ -83,7 +74,6 @@ protected:
 
     std::string accessLog() const { return server_->readFile("access.log"); }
 
-    int httpsPort_ = 0;
     std::unique_ptr<CorvaneProcess> server_;
 };
 
