@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "browser_settings.h"
 #include "corvane_process.h"
-#include "server/sha1_hex.h"
 #include "settings/https_certificate.h"
 #include "tests/support/browser_client.h"
 
@@ -24,24 +24,11 @@ using corvane::testing::BrowserAnswer;
 using corvane::testing::BrowserClient;
 using e2e::CorvaneProcess;
 
-const std::string kPreferences =
-    "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n"
-    "\t\t<User Name=\"bob\" Security=\"100\" AutoLogin=\"false\" Password=\"" +
-    corvane::sha1Hex("hunter2") +
-    "\"/>\r\n\t</Users>\r\n\t<Group ID=\"Vetch Corvane\">\r\n"
-    "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
-    "\t\t<Preference ID=\"HTTPS port\" Type=\"1\">@HTTPS_PORT@</Preference>\r\n"
-    "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
-    "\t\t<Preference ID=\"Max items\" Type=\"1\">3</Preference>\r\n"
-    "\t\t<Preference ID=\"Log enable\" Type=\"3\">true</Preference>\r\n"
-    "\t\t<Preference ID=\"Log file\" Type=\"2\">@FOLDER@/access.log</Preference>\r\n"
-    "\t</Group>\r\n</Preferences>";
-
 // The real program with the sample menu, serving browsers over HTTPS.
 class HttpsSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<CorvaneProcess>(kPreferences, std::vector<std::string>{SAMPLE_MENU_PLUGIN});
+        server_ = std::make_unique<CorvaneProcess>(e2e::browserSettings(3), std::vector<std::string>{SAMPLE_MENU_PLUGIN});
         ASSERT_TRUE(server_->running()) << server_->output();
         ASSERT_TRUE(server_->awaitOutput("serving browsers over HTTPS on port " +
                                          std::to_string(server_->httpsPort())))
