@@ -159,7 +159,7 @@ class Browser:
             return reply.get("result", {})
 
     def event(self, method, seconds=STEP_SECONDS):
-        """The first event of that name since the last call to forget_events."""
+        """The first event of that name not taken yet, waiting for it if need be."""
         deadline = time.monotonic() + seconds
         while True:
             for index, event in enumerate(self.events):
