@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3 wrk tidy
   clang libclang-rt-14-dev
-  fonts-liberation dbus
+  fonts-liberation dbus chromium
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
 )
 

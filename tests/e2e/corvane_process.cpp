@@ -113,12 +113,18 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         fs::copy_file(plugin, folder_ + "/Plugins/" + fs::path(plugin).filename().string());
     }
     port_ = freePort();
+    if (preferences.find("@HTTPS_PORT@") != std::string::npos) {
+        do {
+            httpsPort_ = freePort();
+        } while (httpsPort_ == port_);
+    }
     if (!preferences.empty()) {
         std::string text = preferences;
-        for (std::size_t at; (at = text.find("@PORT@")) != std::string::npos;) {
-            text.replace(at, 6, std::to_string(port_));
+        const std::pair<std::string, std::string> replacements[] = {
+            {"@PORT@", std::to_string(port_)}, {"@HTTPS_PORT@", std::to_string(httpsPort_)}, {"@FOLDER@", folder_}};
+        for (const auto& [name, value] : replacements) {
+            for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
         }
-        for (std::size_t at; (at = text.find("@FOLDER@")) != std::string::npos;) text.replace(at, 8, folder_);
         std::ofstream(folder_ + "/Preferences.xml", std::ios::binary) << text;
     }
     if (options.prepare) options.prepare(folder_);
@@ -169,6 +175,15 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool CorvaneProcess::awaitOutput(const std::string& piece, int waitMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (output().find(piece) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 CorvaneProcess::~CorvaneProcess() {

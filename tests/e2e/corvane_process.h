@@ -55,8 +55,8 @@ struct PhoneLine {
 class CorvaneProcess {
 public:
     // Copies the program folder, writes Preferences.xml from preferences
-    // (where "@PORT@" is replaced by the chosen port and "@FOLDER@" by the
-    // folder), adds extra plug-ins and starts the program with the extra
+    // (where "@PORT@" is replaced by the chosen port, "@HTTPS_PORT@" by
+    // another free port and "@FOLDER@" by the folder), adds extra plug-ins and starts the program with the extra
     // environment (which the programs it starts inherit); waits until it
     // reports whether its server started.
     CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins = {},
@@ -69,6 +69,8 @@ public:
     // Whether the program reported that it serves phones.
     bool running() const { return serving_; }
     int port() const { return port_; }
+    // The port "@HTTPS_PORT@" stood for in the settings text, or 0.
+    int httpsPort() const { return httpsPort_; }
     pid_t pid() const { return pid_; }
     const std::string& folder() const { return folder_; }
 
@@ -106,11 +108,14 @@ public:
 
     std::string readFile(const std::string& name) const;
     std::string output() const { return readFile("corvane.log"); }
+    // Whether the program's output holds piece within waitMs.
+    bool awaitOutput(const std::string& piece, int waitMs = 15'000) const;
 
 private:
     std::string folder_;
     std::map<std::string, std::string> environment_;
     int port_ = 0;
+    int httpsPort_ = 0;
     pid_t pid_ = -1;
     int status_ = -1;
     bool serving_ = false;

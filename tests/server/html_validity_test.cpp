@@ -5,17 +5,12 @@
 // nothing else to load or run, a heading, and a label for every field.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 
 #include "browser_client.h"
+#include "tests/support/html_tidy.h"
 
 namespace corvane {
 namespace {
@@ -23,29 +18,8 @@ namespace {
 using testing::Browser;
 using testing::BrowserAnswer;
 using testing::ServerFixture;
-
-struct TidyResult {
-    int ExitCode = -1;
-    std::string Output;
-};
-
-// HTML Tidy (Debian package "tidy", installed by tools/bootstrap.sh) over
-// one page; warnings and errors both count.
-TidyResult tidyOver(const std::string& page) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("corvane-page-" + std::to_string(::getpid()) + ".html");
-    std::ofstream(file, std::ios::binary) << page;
-    TidyResult result;
-    const std::string command = "tidy -errors -quiet " + file.string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.Output += buffer;
-    const int status = ::pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::filesystem::remove(file);
-    return result;
-}
+using test::TidyResult;
+using test::tidyOver;
 
 std::size_t occurrences(const std::string& text, const std::string& piece) {
     std::size_t count = 0;
