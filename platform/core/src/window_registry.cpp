@@ -39,10 +39,10 @@ Hwnd registerWindow(Window* window) {
 
 // The entry of a window of the calling thread, or nullptr.
 Window* ownWindow(Hwnd hwnd, bool* destroying = nullptr) {
-    const auto self = detail::currentQueue();
+    const detail::ThreadQueue* self = &detail::currentQueueRef();
     std::lock_guard lock(registry().mutex);
     const auto found = registry().windows.find(hwnd);
-    if (found == registry().windows.end() || found->second.owner != self) return nullptr;
+    if (found == registry().windows.end() || found->second.owner.get() != self) return nullptr;
     if (destroying != nullptr) *destroying = found->second.destroying;
     return found->second.window;
 }
