@@ -180,7 +180,7 @@ private:
     void showSettingsDamage();
     int32_t listeningPort() const;
     void shutDown();
-    ServerContext serverContext();
+    const ServerContext& serverContext();
     SelfUpdateContext selfUpdateContext();
     SettingsHost settingsHost();
 
@@ -197,7 +197,9 @@ private:
     PreferenceGroup programGroup_;
     std::optional<SettingsDamage> settingsDamage_;
     HeldAnswers heldAnswers_;
+    bool heldAnswerTimerSet_ = false;
     LoginThrottle loginThrottle_;
+    ServerContext serverContext_;  // what serverContext() lends, kept between requests
     UpdateKey updateKey_ = vendorUpdateKey();
 
     PluginRows rows_;
