@@ -460,6 +460,7 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
     const int fd = static_cast<int>(wParam);
     const long event = platform::selectEvent(lParam);
     ++depth_;
+    clockMs_ = nowMs();
     switch (message) {
         case kListenerEvent:
             if (Listener* listener = listenerOfFd(fd)) onListenerReady(*listener);
@@ -575,7 +576,8 @@ Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listen
     auto created = std::make_unique<Connection>();
     created->fd = fd;
     created->exempt = exempt;
-    created->openedAtMs = created->lastActivityMs = nowMs();
+    clockMs_ = nowMs();
+    created->openedAtMs = created->lastActivityMs = clockMs_;
     // The peer host is the numeric address: a reverse lookup would stall the
     // main thread, and with it every phone, on a slow resolver.
     formatAddress(peer, created->peerText);
@@ -696,7 +698,7 @@ void TcpCarrier::onAnswerWritten(Connection& connection) {
     connection.record.closed = 1;
     uncount(connection);
     connection.phase = Phase::Draining;
-    connection.openedAtMs = nowMs();
+    connection.openedAtMs = clock();
     draining_.pushBack(connection);
     watch(connection, platform::FD_READ | platform::FD_CLOSE);
 }
@@ -712,7 +714,7 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
         return;
     }
     connection.connecting = false;
-    connection.lastActivityMs = nowMs();
+    connection.lastActivityMs = clock();
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     if (getpeername(connection.fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
@@ -726,12 +728,18 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
     if (!connection.finished && !connection.outgoing.empty()) onWritable(connection);
 }
 
+// Inside our handlers, the time taken when the notice came or the connection
+// was accepted: what is done for one phone within them takes microseconds,
+// and the times it feeds are counted in seconds. A nested loop refreshes it
+// with every notice of ours, the sweep's at the latest.
+int64_t TcpCarrier::clock() const { return depth_ > 0 ? clockMs_ : nowMs(); }
+
 bool TcpCarrier::underPressure() const { return openIncoming_ * 4 > limits_.maxIncoming * 3; }
 
 // The timeouts. Each list is in the order its time runs out, so only what is
 // due is looked at.
 void TcpCarrier::sweep() {
-    const int64_t now = nowMs();
+    const int64_t now = clock();
     while (Connection* oldest = draining_.front()) {
         if (now - oldest->openedAtMs <= kDrainTimeoutMs) break;
         close(*oldest, false);
@@ -802,7 +810,7 @@ void TcpCarrier::uncount(Connection& connection) {
 }
 
 void TcpCarrier::touch(Connection& connection) {
-    connection.lastActivityMs = nowMs();
+    connection.lastActivityMs = clock();
     if (connection.counted) activity_.pushBack(connection);
 }
 

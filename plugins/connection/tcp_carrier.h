@@ -233,6 +233,7 @@ private:
     Listener* listenerOfFd(int fd);
     Connection& adopt(std::unique_ptr<Connection> connection);
     bool underPressure() const;
+    int64_t clock() const;
 
     CvHandle mainWindow_ = 0;
     std::vector<std::unique_ptr<Listener>> listeners_;
@@ -251,6 +252,7 @@ private:
     Limits limits_;
     std::string lastError_;
     int depth_ = 0;                       // our message handlers on the stack
+    int64_t clockMs_ = 0;                 // see clock()
     bool reapPosted_ = false;
     bool sweepRunning_ = false;           // the sweep timer runs while there are connections
 };
