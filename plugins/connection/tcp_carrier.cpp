@@ -43,6 +43,9 @@ constexpr int kReadsPerWake = 4;
 constexpr std::size_t kChunkBytes = 16 * 1024;  // fits the 16-bit count of WM_CONN_DATA
 // Connections accepted per wake-up of a listener; the watch fires again while more wait.
 constexpr int kAcceptsPerWake = 64;
+// Closed connections kept for reuse: enough for a wake-up's accepts, so
+// that a phone's connection costs no allocation under load.
+constexpr std::size_t kSpareConnections = kAcceptsPerWake;
 // Descriptors left to the rest of the process (settings and log files,
 // plug-ins, the display connection, the self-update) when the connection
 // limit is derived from the descriptor limit.
@@ -354,7 +357,7 @@ void TcpCarrier::disconnect(CvListenHandle* handle) {
 
 ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle mainWindow) {
     mainWindow_ = mainWindow;
-    auto created = std::make_unique<Connection>();
+    auto created = freshConnection();
     created->incoming = false;
     created->openedAtMs = created->lastActivityMs = nowMs();
     created->hostName = host != nullptr ? host : "";
@@ -445,6 +448,8 @@ void TcpCarrier::shutDown() {
     --depth_;
     reap();
     connections_.clear();
+    spareEntries_.clear();
+    spareConnections_.clear();
     for (auto& listener : listeners_) {
         if (listener->fd >= 0) {
             platform::unwatchSocket(listener->fd);
@@ -573,7 +578,7 @@ Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listen
         ::close(fd);
         return nullptr;
     }
-    auto created = std::make_unique<Connection>();
+    auto created = freshConnection();
     created->fd = fd;
     created->exempt = exempt;
     clockMs_ = nowMs();
@@ -826,7 +831,11 @@ void TcpCarrier::reap() {
             release(connection->record.userData);
         }
         connection->record.userData = nullptr;
-        connections_.erase(&connection->record);
+        auto entry = connections_.extract(&connection->record);
+        if (!entry.empty() && spareEntries_.size() < kSpareConnections) {
+            spareConnections_.push_back(std::move(entry.mapped()));
+            spareEntries_.push_back(std::move(entry));
+        }
     }
 }
 
@@ -863,12 +872,29 @@ void TcpCarrier::tellMainWindow(platform::UINT message, platform::WPARAM wParam,
     platform::sendMessage(mainWindow_, message, wParam, reinterpret_cast<platform::LPARAM>(record));
 }
 
+// A connection as new, from those closed before when there are any.
+std::unique_ptr<Connection> TcpCarrier::freshConnection() {
+    if (spareConnections_.empty()) return std::make_unique<Connection>();
+    std::unique_ptr<Connection> connection = std::move(spareConnections_.back());
+    spareConnections_.pop_back();
+    *connection = Connection{};
+    return connection;
+}
+
 Connection& TcpCarrier::adopt(std::unique_ptr<Connection> connection) {
     Connection& adopted = *connection;
     if (connection->fd >= 0 && byFd_.size() <= static_cast<std::size_t>(connection->fd)) {
         byFd_.resize(static_cast<std::size_t>(connection->fd) + 1, nullptr);
     }
-    connections_.emplace(&adopted.record, std::move(connection));
+    if (spareEntries_.empty()) {
+        connections_.emplace(&adopted.record, std::move(connection));
+        return adopted;
+    }
+    auto entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.key() = &adopted.record;
+    entry.mapped() = std::move(connection);
+    connections_.insert(std::move(entry));
     return adopted;
 }
 

@@ -231,6 +231,7 @@ private:
     Connection* connectionOfFd(int fd) const;
     Connection* connectionOfRecord(const ConnectionRecord* record) const;
     Listener* listenerOfFd(int fd);
+    std::unique_ptr<Connection> freshConnection();
     Connection& adopt(std::unique_ptr<Connection> connection);
     bool underPressure() const;
     int64_t clock() const;
@@ -238,6 +239,9 @@ private:
     CvHandle mainWindow_ = 0;
     std::vector<std::unique_ptr<Listener>> listeners_;
     std::unordered_map<const ConnectionRecord*, std::unique_ptr<Connection>> connections_;
+    // Freed connections and entries of connections_, kept for the next ones.
+    std::vector<std::unique_ptr<Connection>> spareConnections_;
+    std::vector<decltype(connections_)::node_type> spareEntries_;
     std::vector<Connection*> byFd_;       // the open connection of each descriptor
     std::vector<Connection*> finished_;   // closed, waiting for a safe point to be freed
     std::unordered_map<PeerKey, Peer, PeerKeyHash> peers_;
