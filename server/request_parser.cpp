@@ -1,6 +1,5 @@
 #include "server/request_parser.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// The white space of the C locale, whatever locale the program runs in: a
+// request's bytes mean the same everywhere, and the test is inlined.
+bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trimLeft(std::string_view text) {
     while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
