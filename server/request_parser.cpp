@@ -101,16 +101,31 @@ void appendListItems(HeaderList& list, std::string_view value) {
     }
 }
 
+// A word of the user agent split as splitAtSemicolon splits it, written
+// into the strings the request already has.
+void setAgentWord(std::pair<std::string, std::string>& word, std::string_view text) {
+    const std::size_t semicolon = text.find(';');
+    word.first.assign(text.substr(0, semicolon));
+    if (semicolon == std::string_view::npos) {
+        word.second.clear();
+    } else {
+        word.second.assign(text.substr(semicolon + 1));
+    }
+}
+
 void setUserAgent(ParsedRequest& request, std::string_view value) {
-    request.UserAgent = std::string(value);
-    request.UserAgentWords = {};
+    request.UserAgent.assign(value);
+    for (auto& word : request.UserAgentWords) {
+        word.first.clear();
+        word.second.clear();
+    }
     const std::size_t first = value.find(' ');
     if (first == std::string_view::npos) return;
-    request.UserAgentWords[0] = splitAtSemicolon(value.substr(0, first));
+    setAgentWord(request.UserAgentWords[0], value.substr(0, first));
     const std::size_t second = value.find(' ', first + 1);
     if (second == std::string_view::npos) return;
-    request.UserAgentWords[1] = splitAtSemicolon(value.substr(first + 1, second - first - 1));
-    request.UserAgentWords[2] = splitAtSemicolon(value.substr(second + 1));
+    setAgentWord(request.UserAgentWords[1], value.substr(first + 1, second - first - 1));
+    setAgentWord(request.UserAgentWords[2], value.substr(second + 1));
 }
 
 // A device header that holds a single text, or nullptr.
