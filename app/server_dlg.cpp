@@ -887,14 +887,19 @@ void CServerDlg::onRemoveInstallerTimer() {
 
 // Sends what is due and sets the timer for the next kept answer.
 void CServerDlg::sendDueAnswers() {
+    // After nearly every request nothing is kept and no timer runs: then
+    // there is nothing to look at.
+    if (heldAnswers_.size() == 0 && !heldAnswerTimerSet_) return;
     corvane::sendDueAnswers(serverContext());
     const auto next = heldAnswers_.nextDue();
     if (!next) {
         killTimer(hwnd(), kHeldAnswerTimer);
+        heldAnswerTimerSet_ = false;
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - HeldAnswers::Clock::now()).count();
-    setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
+    heldAnswerTimerSet_ =
+        setTimer(hwnd(), kHeldAnswerTimer, static_cast<unsigned>(std::clamp<long long>(wait, 0, kMaxHoldMs)));
 }
 
 SaveOutcome CServerDlg::trySaveSettings() {
@@ -919,6 +924,7 @@ void CServerDlg::shutDown() {
     // Kept answers are dropped: their connections close with the plug-in.
     setReplyReleaseHandler(nullptr);
     killTimer(hwnd(), kHeldAnswerTimer);
+    heldAnswerTimerSet_ = false;
     heldAnswers_.clear();
     if (!monitor_->stop(kMonitorStopTimeoutMs)) {
         std::cerr << "Corvane: the monitor thread did not end within " << kMonitorStopTimeoutMs / 1000
@@ -950,9 +956,11 @@ void CServerDlg::shutDown() {
     tray_.remove();
 }
 
-ServerContext CServerDlg::serverContext() {
-    ServerContext context;
-    context.ProgramFolder = programFolder_;
+// Lent to the request cycle for every phone's bytes: brought up to date in
+// place, so that the folder is copied only when it changed.
+const ServerContext& CServerDlg::serverContext() {
+    ServerContext& context = serverContext_;
+    if (context.ProgramFolder != programFolder_) context.ProgramFolder = programFolder_;
     context.Menus = &plugins_.Menus;
     context.Users = &users_;
     context.SingleUser = &singleUser_;

@@ -187,7 +187,7 @@ private:
     void showSettingsDamage();
     int32_t listeningPort() const;
     void shutDown();
-    ServerContext serverContext();
+    const ServerContext& serverContext();
     SelfUpdateContext selfUpdateContext();
     SettingsHost settingsHost();
 
@@ -204,7 +204,9 @@ private:
     PreferenceGroup programGroup_;
     std::optional<SettingsDamage> settingsDamage_;
     HeldAnswers heldAnswers_;
+    bool heldAnswerTimerSet_ = false;
     LoginThrottle loginThrottle_;
+    ServerContext serverContext_;  // what serverContext() lends, kept between requests
     UpdateKey updateKey_ = vendorUpdateKey();
 
     PluginRows rows_;

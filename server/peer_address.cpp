@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <string>
+#include <cstring>
 
 namespace corvane {
 
@@ -21,10 +21,12 @@ constexpr std::string_view kListSeparators = " \t\r\n,";
 std::optional<PeerAddress> readPeerAddress(std::string_view text) {
     // inet_pton wants a terminated text, and no address is longer than this.
     if (text.size() >= INET6_ADDRSTRLEN) return std::nullopt;
-    const std::string terminated(text);
+    char terminated[INET6_ADDRSTRLEN];
+    std::memcpy(terminated, text.data(), text.size());
+    terminated[text.size()] = '\0';
     PeerAddress address;
-    if (inet_pton(AF_INET, terminated.c_str(), address.Bytes.data()) == 1) return address;
-    if (inet_pton(AF_INET6, terminated.c_str(), address.Bytes.data()) != 1) return std::nullopt;
+    if (inet_pton(AF_INET, terminated, address.Bytes.data()) == 1) return address;
+    if (inet_pton(AF_INET6, terminated, address.Bytes.data()) != 1) return std::nullopt;
     if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.Bytes.begin())) {
         PeerAddress mapped;
         std::copy_n(address.Bytes.begin() + kMappedPrefixBytes, 4, mapped.Bytes.begin());

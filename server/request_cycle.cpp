@@ -73,6 +73,22 @@ constexpr const char* kWmlDocumentText = "This option answers with a page for WA
 // Room for an answer's header and a deck of a few menus, so that the main
 // menu is built in one buffer that is sent as it stands.
 constexpr std::size_t kAnswerRoom = 2048;
+// An answer's buffer, once sent, is kept for the next main menu up to this
+// size: a block of this size is not one the heap hands out cheaply, and a
+// rare large answer should not stay in memory.
+constexpr std::size_t kKeptRoom = 16 * 1024;
+
+// The buffer of the last answer sent, empty and with its room kept.
+std::string& spareAnswerRoom() {
+    thread_local std::string room;
+    return room;
+}
+
+void keepAnswerRoom(std::string&& answer) {
+    if (answer.capacity() > kKeptRoom || answer.capacity() <= spareAnswerRoom().capacity()) return;
+    answer.clear();
+    spareAnswerRoom() = std::move(answer);
+}
 
 // A page behind the given header block, or behind the plain WML header for its length.
 std::string withHeader(const char* header, std::string body) {
@@ -251,7 +267,8 @@ private:
             return html::answer(html::Status::Ok,
                                 html::mainMenuPage(request_, *context_.Menus, singleUserMode(), browserToken()));
         }
-        std::string answer;
+        std::string answer = std::move(spareAnswerRoom());
+        answer.clear();
         answer.reserve(kAnswerRoom);
         appendMainMenuCard(answer, request_, *context_.Menus, singleUserMode());
         prependAnswerHeader(answer, ContentType::Wml, "");
@@ -439,6 +456,7 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     }
     sendAnswer(context, *connection, answer);
     if (const auto after = dispatcher.afterSend()) after(*connection);
+    keepAnswerRoom(std::move(answer));
 }
 
 }  // namespace corvane

@@ -1,8 +1,7 @@
 #include "server/request_parser.h"
 
-#include <cctype>
-#include <limits>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +14,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// The white space of the C locale, whatever locale the program runs in: a
+// request's bytes mean the same everywhere, and the test is inlined.
+bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trimLeft(std::string_view text) {
     while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
@@ -103,16 +104,31 @@ void appendListItems(HeaderList& list, std::string_view value) {
     }
 }
 
+// A word of the user agent split as splitAtSemicolon splits it, written
+// into the strings the request already has.
+void setAgentWord(std::pair<std::string, std::string>& word, std::string_view text) {
+    const std::size_t semicolon = text.find(';');
+    word.first.assign(text.substr(0, semicolon));
+    if (semicolon == std::string_view::npos) {
+        word.second.clear();
+    } else {
+        word.second.assign(text.substr(semicolon + 1));
+    }
+}
+
 void setUserAgent(ParsedRequest& request, std::string_view value) {
-    request.UserAgent = std::string(value);
-    request.UserAgentWords = {};
+    request.UserAgent.assign(value);
+    for (auto& word : request.UserAgentWords) {
+        word.first.clear();
+        word.second.clear();
+    }
     const std::size_t first = value.find(' ');
     if (first == std::string_view::npos) return;
-    request.UserAgentWords[0] = splitAtSemicolon(value.substr(0, first));
+    setAgentWord(request.UserAgentWords[0], value.substr(0, first));
     const std::size_t second = value.find(' ', first + 1);
     if (second == std::string_view::npos) return;
-    request.UserAgentWords[1] = splitAtSemicolon(value.substr(first + 1, second - first - 1));
-    request.UserAgentWords[2] = splitAtSemicolon(value.substr(second + 1));
+    setAgentWord(request.UserAgentWords[1], value.substr(first + 1, second - first - 1));
+    setAgentWord(request.UserAgentWords[2], value.substr(second + 1));
 }
 
 // A device header that holds a single text, or nullptr.

@@ -154,6 +154,9 @@ bool hostsMatch(std::string_view storedHost, std::string_view peerHost) {
     // address name the host within a network: addresses are compared by
     // their leading bits instead.
     if (const std::optional<PeerAddress> peer = readPeerAddress(peerHost)) {
+        // A phone mostly comes back from the address it logged in from: the
+        // same text is the same address.
+        if (storedHost == peerHost) return true;
         const std::optional<PeerAddress> stored = readPeerAddress(storedHost);
         return stored && sameNetwork(*stored, *peer);
     }

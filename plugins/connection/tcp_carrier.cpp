@@ -43,6 +43,9 @@ constexpr int kReadsPerWake = 4;
 constexpr std::size_t kChunkBytes = 16 * 1024;  // fits the 16-bit count of WM_CONN_DATA
 // Connections accepted per wake-up of a listener; the watch fires again while more wait.
 constexpr int kAcceptsPerWake = 64;
+// Closed connections kept for reuse: enough for a wake-up's accepts, so
+// that a phone's connection costs no allocation under load.
+constexpr std::size_t kSpareConnections = kAcceptsPerWake;
 // Descriptors left to the rest of the process (settings and log files,
 // plug-ins, the display connection, the self-update) when the connection
 // limit is derived from the descriptor limit.
@@ -373,7 +376,7 @@ void TcpCarrier::disconnect(CvListenHandle* handle) {
 
 ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle mainWindow) {
     mainWindow_ = mainWindow;
-    auto created = std::make_unique<Connection>();
+    auto created = freshConnection();
     created->incoming = false;
     created->openedAtMs = created->lastActivityMs = nowMs();
     created->hostName = host != nullptr ? host : "";
@@ -475,6 +478,8 @@ void TcpCarrier::shutDown() {
     --depth_;
     reap();
     connections_.clear();
+    spareEntries_.clear();
+    spareConnections_.clear();
     for (auto& listener : listeners_) {
         if (listener->fd >= 0) {
             platform::unwatchSocket(listener->fd);
@@ -490,6 +495,7 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
     const int fd = static_cast<int>(wParam);
     const long event = platform::selectEvent(lParam);
     ++depth_;
+    clockMs_ = nowMs();
     switch (message) {
         case kListenerEvent:
             if (Listener* listener = listenerOfFd(fd)) onListenerReady(*listener);
@@ -619,10 +625,11 @@ Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listen
         ::close(fd);
         return nullptr;
     }
-    auto created = std::make_unique<Connection>();
+    auto created = freshConnection();
     created->fd = fd;
     created->exempt = exempt;
-    created->openedAtMs = created->lastActivityMs = nowMs();
+    clockMs_ = nowMs();
+    created->openedAtMs = created->lastActivityMs = clockMs_;
     // The peer host is the numeric address: a reverse lookup would stall the
     // main thread, and with it every phone, on a slow resolver.
     formatAddress(peer, created->peerText);
@@ -916,7 +923,7 @@ void TcpCarrier::onAnswerWritten(Connection& connection) {
     connection.record.closed = 1;
     uncount(connection);
     connection.phase = Phase::Draining;
-    connection.openedAtMs = nowMs();
+    connection.openedAtMs = clock();
     draining_.pushBack(connection);
     watch(connection, platform::FD_READ | platform::FD_CLOSE);
 }
@@ -932,7 +939,7 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
         return;
     }
     connection.connecting = false;
-    connection.lastActivityMs = nowMs();
+    connection.lastActivityMs = clock();
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     if (getpeername(connection.fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
@@ -946,12 +953,18 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
     if (!connection.finished && !connection.outgoing.empty()) onWritable(connection);
 }
 
+// Inside our handlers, the time taken when the notice came or the connection
+// was accepted: what is done for one phone within them takes microseconds,
+// and the times it feeds are counted in seconds. A nested loop refreshes it
+// with every notice of ours, the sweep's at the latest.
+int64_t TcpCarrier::clock() const { return depth_ > 0 ? clockMs_ : nowMs(); }
+
 bool TcpCarrier::underPressure() const { return openIncoming_ * 4 > limits_.maxIncoming * 3; }
 
 // The timeouts. Each list is in the order its time runs out, so only what is
 // due is looked at.
 void TcpCarrier::sweep() {
-    const int64_t now = nowMs();
+    const int64_t now = clock();
     while (Connection* oldest = draining_.front()) {
         if (now - oldest->openedAtMs <= kDrainTimeoutMs) break;
         close(*oldest, false);
@@ -1031,7 +1044,7 @@ void TcpCarrier::logProblem(const Connection& connection, const std::string& wha
 }
 
 void TcpCarrier::touch(Connection& connection) {
-    connection.lastActivityMs = nowMs();
+    connection.lastActivityMs = clock();
     if (connection.counted) activity_.pushBack(connection);
 }
 
@@ -1047,7 +1060,11 @@ void TcpCarrier::reap() {
             release(connection->record.userData);
         }
         connection->record.userData = nullptr;
-        connections_.erase(&connection->record);
+        auto entry = connections_.extract(&connection->record);
+        if (!entry.empty() && spareEntries_.size() < kSpareConnections) {
+            spareConnections_.push_back(std::move(entry.mapped()));
+            spareEntries_.push_back(std::move(entry));
+        }
     }
 }
 
@@ -1084,12 +1101,29 @@ void TcpCarrier::tellMainWindow(platform::UINT message, platform::WPARAM wParam,
     platform::sendMessage(mainWindow_, message, wParam, reinterpret_cast<platform::LPARAM>(record));
 }
 
+// A connection as new, from those closed before when there are any.
+std::unique_ptr<Connection> TcpCarrier::freshConnection() {
+    if (spareConnections_.empty()) return std::make_unique<Connection>();
+    std::unique_ptr<Connection> connection = std::move(spareConnections_.back());
+    spareConnections_.pop_back();
+    *connection = Connection{};
+    return connection;
+}
+
 Connection& TcpCarrier::adopt(std::unique_ptr<Connection> connection) {
     Connection& adopted = *connection;
     if (connection->fd >= 0 && byFd_.size() <= static_cast<std::size_t>(connection->fd)) {
         byFd_.resize(static_cast<std::size_t>(connection->fd) + 1, nullptr);
     }
-    connections_.emplace(&adopted.record, std::move(connection));
+    if (spareEntries_.empty()) {
+        connections_.emplace(&adopted.record, std::move(connection));
+        return adopted;
+    }
+    auto entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    entry.key() = &adopted.record;
+    entry.mapped() = std::move(connection);
+    connections_.insert(std::move(entry));
     return adopted;
 }
 

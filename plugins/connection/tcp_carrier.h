@@ -267,12 +267,17 @@ private:
     Connection* connectionOfFd(int fd) const;
     Connection* connectionOfRecord(const ConnectionRecord* record) const;
     Listener* listenerOfFd(int fd);
+    std::unique_ptr<Connection> freshConnection();
     Connection& adopt(std::unique_ptr<Connection> connection);
     bool underPressure() const;
+    int64_t clock() const;
 
     CvHandle mainWindow_ = 0;
     std::vector<std::unique_ptr<Listener>> listeners_;
     std::unordered_map<const ConnectionRecord*, std::unique_ptr<Connection>> connections_;
+    // Freed connections and entries of connections_, kept for the next ones.
+    std::vector<std::unique_ptr<Connection>> spareConnections_;
+    std::vector<decltype(connections_)::node_type> spareEntries_;
     std::vector<Connection*> byFd_;       // the open connection of each descriptor
     std::vector<Connection*> finished_;   // closed, waiting for a safe point to be freed
     std::unordered_map<PeerKey, Peer, PeerKeyHash> peers_;
@@ -288,6 +293,7 @@ private:
     std::string lastError_;
     ProblemLog problems_;
     int depth_ = 0;                       // our message handlers on the stack
+    int64_t clockMs_ = 0;                 // see clock()
     bool reapPosted_ = false;
     bool sweepRunning_ = false;           // the sweep timer runs while there are connections
 };

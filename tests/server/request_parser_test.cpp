@@ -164,6 +164,13 @@ TEST(RequestParser, UserAgentWordsNeedBlanks) {
     const ParsedRequest two = parse("GET / HTTP/1.0\r\nUser-Agent: A;1 B;2\r\n");
     EXPECT_EQ(two.UserAgentWords[0], (std::pair<std::string, std::string>{"A", "1"}));
     EXPECT_EQ(two.UserAgentWords[1].first, "");
+    // A later User-Agent replaces the words of an earlier one, all of them.
+    const ParsedRequest again = parse("GET / HTTP/1.0\r\nUser-Agent: A;1 B;2 C;3\r\nUser-Agent: D;4 E\r\n");
+    EXPECT_EQ(again.UserAgent, "D;4 E");
+    EXPECT_EQ(again.UserAgentWords[0], (std::pair<std::string, std::string>{"D", "4"}));
+    for (const auto& word : {again.UserAgentWords[1], again.UserAgentWords[2]}) {
+        EXPECT_EQ(word, (std::pair<std::string, std::string>{"", ""}));
+    }
 }
 
 struct ListCase {

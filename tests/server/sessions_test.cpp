@@ -120,6 +120,7 @@ TEST(HostsMatch, ComparesAddressesByTheirNetwork) {
         {"", "::1", false},
         {"::ffff:127.0.0.1", "::1", false},
         {"fe80::1", "fe80::1%eth0", false},       // an IPv6 form that cannot be read matches nothing
+        {"fe80::1%eth0", "fe80::1%eth0", false},  // not even the same text
         {"2001:db8::1", "[2001:db8::1]", false},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "platform/message_loop.h"
 #include "platform/timer.h"
+#include "platform/window_registry.h"
 #include "thread_queue.h"
 
 namespace platform {
@@ -9,10 +10,13 @@ namespace platform {
 ThreadId currentThreadId() { return detail::currentQueue()->id; }
 
 LRESULT sendMessage(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A send to a window of the calling thread is a direct call, and the
+    // common case (a plug-in telling the main window of a phone's bytes):
+    // one look in the registry, no share taken in either queue.
+    if (Window* own = windowFromHandle(hwnd)) return own->handleMessage(message, wParam, lParam);
     const auto owner = detail::windowOwner(hwnd);
     if (!owner) return 0;
     const auto self = detail::currentQueue();
-    if (owner == self) return detail::callWindowProcedure(hwnd, message, wParam, lParam);
 
     auto request = std::make_shared<detail::SendRequest>();
     *request = detail::SendRequest{hwnd, message, wParam, lParam, self, 0, false};
@@ -97,7 +101,7 @@ bool processMessagesUntil(const std::function<bool()>& predicate, int timeoutMs)
 
 bool setTimer(Hwnd hwnd, TimerId id, unsigned intervalMs) {
     const auto owner = detail::windowOwner(hwnd);
-    if (!owner || owner != detail::currentQueue()) return false;
+    if (!owner || owner.get() != &detail::currentQueueRef()) return false;
     // Windows raises shorter intervals to 10 ms; so do we, so that a zero
     // interval cannot turn a thread into a spinning one.
     intervalMs = std::max(intervalMs, 10u);
@@ -110,7 +114,7 @@ bool setTimer(Hwnd hwnd, TimerId id, unsigned intervalMs) {
 
 bool killTimer(Hwnd hwnd, TimerId id) {
     const auto owner = detail::windowOwner(hwnd);
-    if (!owner || owner != detail::currentQueue()) return false;
+    if (!owner || owner.get() != &detail::currentQueueRef()) return false;
     if (detail::isMainThread()) return detail::killMainThreadTimer(hwnd, id);
     std::lock_guard lock(owner->mutex);
     return owner->timers.erase({hwnd, id}) != 0;

@@ -42,11 +42,15 @@ void shutDown(const std::shared_ptr<ThreadQueue>& queue) {
     }
 }
 
+// The holder's queue, read without the holder's construction check.
+thread_local ThreadQueue* ownQueue = nullptr;
+
 // Ends the queue when its thread ends, however the thread was started.
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
     ~QueueHolder() {
         if (queue) shutDown(queue);
+        ownQueue = nullptr;
     }
 };
 
@@ -68,8 +72,14 @@ std::shared_ptr<ThreadQueue> currentQueue() {
         queue->id = directory().nextId++;
         directory().queues.emplace(queue->id, queue);
         holder.queue = std::move(queue);
+        ownQueue = holder.queue.get();
     }
     return holder.queue;
+}
+
+ThreadQueue& currentQueueRef() {
+    if (ownQueue == nullptr) currentQueue();
+    return *ownQueue;
 }
 
 std::shared_ptr<ThreadQueue> queueById(ThreadId id) {
@@ -79,6 +89,7 @@ std::shared_ptr<ThreadQueue> queueById(ThreadId id) {
 }
 
 void endCurrentThreadQueue() {
+    ownQueue = nullptr;
     if (holder.queue) shutDown(std::exchange(holder.queue, nullptr));
 }
 

@@ -58,6 +58,9 @@ struct ThreadQueue {
 
 // The calling thread's queue, created on first use.
 std::shared_ptr<ThreadQueue> currentQueue();
+// The same queue without a share in it, for what ends before the thread
+// does: comparing owners and calling on the spot cost no reference counting.
+ThreadQueue& currentQueueRef();
 
 // A live thread's queue by id; nullptr when unknown or ended.
 std::shared_ptr<ThreadQueue> queueById(ThreadId id);

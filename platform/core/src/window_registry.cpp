@@ -1,3 +1,5 @@
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +31,22 @@ WindowRegistry& registry() {
     return *instance;
 }
 
+// Counts the windows that left the registry. A thread remembers the last
+// window of its own it looked up, which holds while nothing has left since:
+// handles are never reused, so only a removal can make it wrong. Most
+// lookups are of the one window a thread sends to again and again.
+std::atomic<std::uint64_t> removals{0};
+
+struct LastLookup {
+    Hwnd hwnd = 0;
+    Window* window = nullptr;
+    std::uint64_t removals = 0;
+};
+thread_local LastLookup lastLookup;
+
+// Under the registry's lock.
+void noteRemoval() { removals.fetch_add(1, std::memory_order_release); }
+
 Hwnd registerWindow(Window* window) {
     auto owner = detail::currentQueue();
     std::lock_guard lock(registry().mutex);
@@ -39,11 +57,16 @@ Hwnd registerWindow(Window* window) {
 
 // The entry of a window of the calling thread, or nullptr.
 Window* ownWindow(Hwnd hwnd, bool* destroying = nullptr) {
-    const auto self = detail::currentQueue();
+    if (destroying == nullptr && hwnd != 0 && lastLookup.hwnd == hwnd &&
+        lastLookup.removals == removals.load(std::memory_order_acquire)) {
+        return lastLookup.window;
+    }
+    const detail::ThreadQueue* self = &detail::currentQueueRef();
     std::lock_guard lock(registry().mutex);
     const auto found = registry().windows.find(hwnd);
-    if (found == registry().windows.end() || found->second.owner != self) return nullptr;
+    if (found == registry().windows.end() || found->second.owner.get() != self) return nullptr;
     if (destroying != nullptr) *destroying = found->second.destroying;
+    lastLookup = {hwnd, found->second.window, removals.load(std::memory_order_relaxed)};
     return found->second.window;
 }
 
@@ -56,6 +79,7 @@ void unregisterWindow(Hwnd hwnd) {
         if (found == registry().windows.end()) return;
         owner = std::move(found->second.owner);
         registry().windows.erase(found);
+        noteRemoval();
     }
     {
         std::lock_guard lock(owner->mutex);
@@ -175,6 +199,7 @@ void releaseThreadWindows(const ThreadQueue& queue) {
             if (entry.second.ownedByLayer) orphans.push_back(entry.second.window);
             return true;
         });
+        noteRemoval();
     }
     for (Window* orphan : orphans) delete orphan;
 }

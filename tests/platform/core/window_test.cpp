@@ -74,6 +74,34 @@ TEST(Window, DerivedWindowGetsMessagesAndMayDeleteItselfOnFinalNotice) {
     EXPECT_EQ(windowFromHandle(hwnd), nullptr);
 }
 
+// A window the thread has just sent to, destroyed or deleted: the next send
+// reaches nothing, and a window made afterwards gets its own messages.
+TEST(Window, ASendRightAfterAWindowWentReachesNothing) {
+    for (const bool destroyFirst : {true, false}) {
+        SCOPED_TRACE(destroyFirst ? "destroyed" : "deleted");
+        bool deleted = false;
+        auto* window = new SelfOwnedWindow(&deleted);
+        const Hwnd hwnd = window->create();
+        ASSERT_EQ(sendMessage(hwnd, WM_USER, 1, 0), 2);
+        if (destroyFirst) {
+            ASSERT_TRUE(window->destroy());
+        } else {
+            delete window;
+        }
+        ASSERT_TRUE(deleted);
+        EXPECT_EQ(sendMessage(hwnd, WM_USER, 1, 0), 0);
+        EXPECT_EQ(windowFromHandle(hwnd), nullptr);
+
+        bool laterDeleted = false;
+        auto* later = new SelfOwnedWindow(&laterDeleted);
+        const Hwnd laterHandle = later->create();
+        EXPECT_NE(laterHandle, hwnd);
+        EXPECT_EQ(sendMessage(laterHandle, WM_USER, 5, 0), 6);
+        EXPECT_EQ(sendMessage(hwnd, WM_USER, 1, 0), 0);
+        EXPECT_TRUE(later->destroy());
+    }
+}
+
 TEST(Window, OnlyTheOwnerThreadReachesOrDestroysAWindow) {
     auto log = std::make_shared<testing::MessageLog>();
     const Hwnd hwnd = testing::createLoggingWindow(log);
