@@ -43,6 +43,10 @@ constexpr int kReadsPerWake = 4;
 constexpr std::size_t kChunkBytes = 16 * 1024;  // fits the 16-bit count of WM_CONN_DATA
 // Connections accepted per wake-up of a listener; the watch fires again while more wait.
 constexpr int kAcceptsPerWake = 64;
+// A TLS handshake costs far more than answering a request: the secure
+// listener takes one connection per turn of the loop, so that the requests of
+// browsers already connected are not kept waiting behind a queue of handshakes.
+constexpr int kSecureAcceptsPerWake = 1;
 // Closed connections kept for reuse: enough for a wake-up's accepts, so
 // that a phone's connection costs no allocation under load.
 constexpr std::size_t kSpareConnections = kAcceptsPerWake;
@@ -549,7 +553,8 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
 }
 
 void TcpCarrier::onListenerReady(Listener& listener) {
-    for (int i = 0; i < kAcceptsPerWake; ++i) {
+    const int accepts = listener.tls ? kSecureAcceptsPerWake : kAcceptsPerWake;
+    for (int i = 0; i < accepts; ++i) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int fd = accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
