@@ -277,14 +277,6 @@ void forgetIdentity(ParsedRequest& request) {
     }
 }
 
-std::string lowerCaseAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 std::string passwordDigest(std::string_view password) { return sha1Hex(lowerCaseAscii(password)); }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/parsed_request.h"
+#include "settings/ascii_case.h"
 #include "settings/user_record.h"
 
 namespace corvane {
@@ -74,9 +75,7 @@ void loginAttempt(ParsedRequest& request, const UserDirectory& users, const BadP
 inline constexpr const char* kSingleUserAccount = "SINGLE_USER";  // entered names are lower-cased: no clash
 std::optional<std::string> loginAccount(const ParsedRequest& request, const UserDirectory& users);
 
-// Names and passwords are compared without regard to case; only ASCII
-// letters are folded, so the result does not depend on the locale.
-std::string lowerCaseAscii(std::string_view text);
+// Names and passwords are compared without regard to case (lowerCaseAscii).
 
 // The digest a password is stored as and checked against: sha1Hex of the
 // password in lower case.

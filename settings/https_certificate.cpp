@@ -16,6 +16,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "settings/ascii_case.h"
 #include "settings/safe_file.h"
 
 namespace corvane {
@@ -82,11 +83,6 @@ bool isDnsName(std::string_view name) {
     return labelLength > 0 && previous != '-';
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool addExtension(X509* certificate, int nid, const char* value) {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
@@ -149,7 +145,7 @@ Certificate makeCertificate(EVP_PKEY* key, const std::string& hostName, std::tim
             if (X509_add_ext(certificate.get(), X509_get_ext(renewed, i), -1) != 1) return nullptr;
         }
     } else {
-        const std::string host = lowerCase(hostName);
+        const std::string host = lowerCaseAscii(hostName);
         std::vector<std::string> dnsNames;
         if (isDnsName(host) && host != "localhost") dnsNames.push_back(host);
         dnsNames.push_back("localhost");

@@ -1,27 +1,19 @@
 #include "update/download_answer.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "settings/ascii_case.h"
 
 namespace corvane {
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // atoi, without its undefined overflow: a number past int32 stops at its bound.
 int32_t leadingNumber(std::string_view text) {
     const std::string copy(text.substr(0, std::min<std::size_t>(text.size(), 32)));
-    errno = 0;
     const long long value = std::strtoll(copy.c_str(), nullptr, 10);
     return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
@@ -55,7 +47,7 @@ std::optional<std::size_t> headerBlockEnd(std::string_view received) {
 AnswerHead readAnswerHead(std::string_view headerBlock) {
     AnswerHead head;
     if (headerBlock.size() > 9) head.status = leadingNumber(headerBlock.substr(9));
-    const std::string lower = lowerCase(headerBlock);
+    const std::string lower = lowerCaseAscii(headerBlock);
     if (auto location = headerValue(headerBlock, lower, "location: ")) head.location = std::move(*location);
     if (auto length = headerValue(headerBlock, lower, "content-length: ")) head.contentLength = leadingNumber(*length);
     return head;
@@ -71,7 +63,7 @@ std::optional<LocationTarget> splitLocation(const std::string& location, const s
         return LocationTarget{currentServer, location.substr(0, location.find('#'))};
     }
     constexpr std::string_view scheme = "http://";
-    if (lowerCase(std::string_view(location).substr(0, scheme.size())) != scheme) return std::nullopt;
+    if (lowerCaseAscii(std::string_view(location).substr(0, scheme.size())) != scheme) return std::nullopt;
     const std::string rest = location.substr(scheme.size());
     const std::size_t pathAt = rest.find_first_of("/?#");
     std::string authority = rest.substr(0, pathAt);

@@ -1,5 +1,6 @@
 #include "update/update_signature.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -10,23 +11,12 @@
 
 namespace corvane {
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<UpdateKey> parseUpdateKey(std::string_view hex) {
     UpdateKey key{};
     if (hex.size() != key.size() * 2) return std::nullopt;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
+        const int high = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i]));
+        const int low = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i + 1]));
         if (high < 0 || low < 0) return std::nullopt;
         key[i] = static_cast<uint8_t>(high * 16 + low);
     }

@@ -35,8 +35,6 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
 std::string okHead(std::size_t length) {
     return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
            "\r\n\r\n";
@@ -78,9 +76,9 @@ protected:
     // The update host serving what the publication says, on its own port.
     std::unique_ptr<LoopbackHttpServer> hostOf(const Publication& publication) {
         return std::make_unique<LoopbackHttpServer>([publication](const std::string& request) -> Pieces {
-            if (startsWith(request, "GET /r.aspx?a=Corvane ")) return {publication.redirect};
-            if (startsWith(request, "GET /Files/CorvaneSetup.EXE ")) return publication.installer;
-            if (startsWith(request, "GET /Files/CorvaneSetup.EXE.sig ")) return publication.signature;
+            if (request.starts_with("GET /r.aspx?a=Corvane ")) return {publication.redirect};
+            if (request.starts_with("GET /Files/CorvaneSetup.EXE ")) return publication.installer;
+            if (request.starts_with("GET /Files/CorvaneSetup.EXE.sig ")) return publication.signature;
             return {"HTTP/1.0 404 Not Found\r\n\r\n"};
         });
     }
@@ -120,7 +118,7 @@ protected:
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(temporary())) {
             const std::string name = entry.path().filename().string();
-            if (startsWith(name, "imb") && name.size() > 4 && name.substr(name.size() - 4) == ".exe") {
+            if (name.starts_with("imb") && name.ends_with(".exe")) {
                 left.push_back(entry.path().string());
             }
         }

@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::test::LoopbackHttpServer;
 
-bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
 // A visible window of exactly that title, waited for.
 std::optional<WindowId> windowTitled(const XDesktop& desktop, const std::string& title, int waitMs) {
     std::optional<WindowId> found;
@@ -46,15 +44,15 @@ TEST(SelfUpdateAtTheDesktop, YesDownloadsTheNewVersionAndAnInstallerTheVendorDid
     const corvane::test::UpdateSigner stranger;
     const std::string signature = stranger.sign(installer);
     LoopbackHttpServer host([=](const std::string& request) -> LoopbackHttpServer::Pieces {
-        if (startsWith(request, "GET /NewestVersion.txt ")) {
+        if (request.starts_with("GET /NewestVersion.txt ")) {
             return {LoopbackHttpServer::okAnswer("VersionMajor: 1\r\nVersionMinor: 1\r\nVersionBeta: 0\r\n"
                                                  "Changes: Sharper skins\r\nVersionText: 1.1\r\n")};
         }
-        if (startsWith(request, "GET /r.aspx?a=Corvane ")) {
+        if (request.starts_with("GET /r.aspx?a=Corvane ")) {
             return {"HTTP/1.0 302 Found\r\nLocation: /Files/CorvaneSetup.exe\r\n\r\n"};
         }
-        if (startsWith(request, "GET /Files/CorvaneSetup.exe ")) return {LoopbackHttpServer::okAnswer(installer)};
-        if (startsWith(request, "GET /Files/CorvaneSetup.exe.sig ")) return {LoopbackHttpServer::okAnswer(signature)};
+        if (request.starts_with("GET /Files/CorvaneSetup.exe ")) return {LoopbackHttpServer::okAnswer(installer)};
+        if (request.starts_with("GET /Files/CorvaneSetup.exe.sig ")) return {LoopbackHttpServer::okAnswer(signature)};
         return {"HTTP/1.0 404 Not Found\r\n\r\n"};
     });
     std::string preferences = corvaneSettings();
@@ -77,7 +75,7 @@ TEST(SelfUpdateAtTheDesktop, YesDownloadsTheNewVersionAndAnInstallerTheVendorDid
     EXPECT_FALSE(fs::exists(marker));
     int kept = 0;
     for (const auto& entry : fs::directory_iterator(temporary)) {
-        ASSERT_TRUE(startsWith(entry.path().filename().string(), "imb")) << entry.path();
+        ASSERT_TRUE(entry.path().filename().string().starts_with("imb")) << entry.path();
         EXPECT_EQ(fs::status(entry.path()).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
         ++kept;
