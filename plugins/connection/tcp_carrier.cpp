@@ -735,7 +735,8 @@ void TcpCarrier::onReadable(Connection& connection) {
         if (throughTls) {
             if (!readTls(connection, block + sizeof(uint16_t), size)) return;
         } else {
-            const ssize_t count = ::read(connection.fd, block + sizeof(uint16_t), kChunkBytes);
+            // recv rather than read: a socket needs none of the file layer's checks.
+            const ssize_t count = ::recv(connection.fd, block + sizeof(uint16_t), kChunkBytes, 0);
             if (count < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
                 close(connection, true);
