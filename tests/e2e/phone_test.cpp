@@ -300,6 +300,25 @@ TEST(Corvane, StartsWithoutSettingsAndEndsCleanly) {
     EXPECT_NE(server.readFile("Preferences.xml").find("<Preferences>"), std::string::npos);
 }
 
+// A display that is named but cannot be reached, as a stale DISPLAY in a
+// remote shell leaves it: the server runs headless instead of ending.
+TEST(Corvane, RunsHeadlessWhenTheNamedDisplayCannotBeReached) {
+    int number = 900;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
+        ++number;
+    }
+    e2e::StartOptions options;
+    options.display = ":" + std::to_string(number);
+    options.environment = {{"QT_QPA_PLATFORM", ""}};  // no platform chosen by the user
+    CorvaneProcess server(preferences(false), options);
+    ASSERT_TRUE(server.running()) << server.output();
+    const Answer answer = server.request("GET / HTTP/1.0\r\nUser-Agent: Nokia7110/1.0\r\nAccept: text/vnd.wap.wml\r\n\r\n");
+    EXPECT_EQ(answer.statusLine, "HTTP/1.0 200 OK") << server.output();
+    EXPECT_NE(answer.body.find("<wml>"), std::string::npos) << answer.body;
+    EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
 }  // namespace
 
 namespace {

@@ -19,9 +19,10 @@ namespace platform {
 
 // The GUI variant of initialize(): creates the Qt GUI application object
 // (when none exists yet) and then sets up the message core on the calling
-// thread. Without DISPLAY and WAYLAND_DISPLAY, and without QT_QPA_PLATFORM
-// chosen by the caller, it uses Qt's offscreen platform, so the program runs
-// headless. argc and argv must live as long as the process. Throws
+// thread. Unless the caller chose a platform in QT_QPA_PLATFORM, it uses
+// Qt's offscreen platform without DISPLAY and WAYLAND_DISPLAY, and also when
+// the display they name cannot be reached, so the program runs headless
+// rather than ending. argc and argv must live as long as the process. Throws
 // std::logic_error when a non-GUI Qt application object already exists.
 void initializeGui(int& argc, char** argv);
 
