@@ -103,7 +103,7 @@ public:
         : context_(context),
           request_(request),
           connection_(connection),
-          users_{context.Users, context.SingleUser, singleUserMode()},
+          users_{context.Users, context.SingleUser, context.ProgramGroup->boolValue("Single user")},
           secure_(isSecure(context, connection)),
           browserKey_(secure_ ? request.SessionKey : std::string()) {}
 
@@ -146,7 +146,8 @@ private:
         return AccessLog(AccessLogSettings{true, std::move(file)});
     }
     void logEvent(int32_t code) const { accessLog().logEvent(code, request_, connection_); }
-    bool singleUserMode() const { return context_.ProgramGroup->boolValue("Single user"); }
+    // Read once, when the users are lent to the request.
+    bool singleUserMode() const { return users_.SingleUserMode; }
     int32_t maxItems() const { return context_.ProgramGroup->integerValue("Max items"); }
 
     std::string forVisitor() {
@@ -384,9 +385,11 @@ ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view t
     return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
 }
 
-// Whether the text holds the blank line that ends a request's headers.
+// Whether the text holds the blank line that ends a request's headers. A
+// phone's whole request ends with it, which is seen without a search.
 bool endsHeaders(std::string_view text) {
-    return text.find("\r\n\r\n") != std::string_view::npos || text.find("\n\n") != std::string_view::npos;
+    return text.ends_with("\r\n\r\n") || text.find("\r\n\r\n") != std::string_view::npos ||
+           text.find("\n\n") != std::string_view::npos;
 }
 
 }  // namespace
