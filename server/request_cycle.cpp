@@ -90,6 +90,14 @@ void keepAnswerRoom(std::string&& answer) {
     spareAnswerRoom() = std::move(answer);
 }
 
+// The buffers of the last phone request answered, empty, for the next one
+// to be parsed into. Taken while a request is handled, so a request handled
+// meanwhile (a plug-in that lets messages through) parses into fresh ones.
+RequestRoom& spareRequestRoom() {
+    thread_local RequestRoom room;
+    return room;
+}
+
 // A page behind the given header block, or behind the plain WML header for its length.
 std::string withHeader(const char* header, std::string body) {
     if (!isEmpty(header)) return body.insert(0, header);
@@ -382,7 +390,8 @@ ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view t
     const std::string_view peerHost = connection.peerHost != nullptr ? connection.peerHost : "";
     if (isSecure(context, connection)) return parseBrowserRequest(text, peerHost);
     const bool trusted = trustedGateway(context.ProgramGroup->textValue("Trusted gateways"), peerHost);
-    return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
+    return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored,
+                        std::move(spareRequestRoom()));
 }
 
 // Whether the text holds the blank line that ends a request's headers. A
@@ -412,6 +421,7 @@ std::string answerRequest(const ServerContext& context, const std::string& reque
     Dispatcher dispatcher(context, request, connection);
     std::string answer = dispatcher.answer();
     if (const auto after = dispatcher.afterSend()) after(connection);
+    spareRequestRoom() = roomOf(std::move(request));
     return answer;
 }
 
@@ -460,6 +470,7 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     sendAnswer(context, *connection, answer);
     if (const auto after = dispatcher.afterSend()) after(*connection);
     keepAnswerRoom(std::move(answer));
+    spareRequestRoom() = roomOf(std::move(request));
 }
 
 }  // namespace corvane

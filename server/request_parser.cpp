@@ -174,7 +174,7 @@ void takeQuery(ParsedRequest& request, std::string_view query) {
 bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     const std::size_t firstBlank = line.find(' ');
     if (firstBlank == std::string_view::npos) return false;
-    request.Method = std::string(line.substr(0, firstBlank));
+    request.Method.assign(line.substr(0, firstBlank));
 
     std::string_view path;
     const std::size_t quote = line.find('"');
@@ -185,7 +185,7 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     } else {
         const std::size_t lastBlank = line.rfind(' ');
         if (lastBlank > firstBlank) path = line.substr(firstBlank + 1, lastBlank - firstBlank - 1);
-        request.ProtocolVersion = std::string(line.substr(lastBlank + 1));
+        request.ProtocolVersion.assign(line.substr(lastBlank + 1));
     }
 
     if (equalsIgnoringCase(request.Method, "get")) {
@@ -195,7 +195,7 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
             path = path.substr(0, question);
         }
     }
-    request.Path = std::string(path);
+    request.Path.assign(path);
     return true;
 }
 
@@ -208,16 +208,16 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNum
     if (name == "user-agent") {
         setUserAgent(request, value);
     } else if (name == "host") {
-        request.Host = std::string(value);
+        request.Host.assign(value);
     } else if (std::string* device = deviceText(request.Device, name)) {
-        *device = std::string(value);
+        device->assign(value);
     } else if (HeaderList* list = headerList(request, name)) {
         appendListItems(*list, value);
     } else if (name == "x-up-subno") {
         if (subscriberNumber == SubscriberNumber::Ignored) return;
         request.Presence |= Presence::SubscriberNumber;
         if (request.KeySource < KeySource::SubscriberNumber) {
-            request.SessionKey = std::string(value);
+            request.SessionKey.assign(value);
             request.KeySource = KeySource::SubscriberNumber;
         }
     } else if (name == "cookie") {
@@ -227,7 +227,7 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNum
         if (request.KeySource < KeySource::Cookie && at != std::string_view::npos) {
             std::string_view key = value.substr(at + kCookieName.size());
             key = key.substr(0, key.find(';'));
-            request.SessionKey = std::string(key);
+            request.SessionKey.assign(key);
             request.KeySource = KeySource::Cookie;
         }
     }
@@ -336,9 +336,24 @@ ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHo
     return request;
 }
 
-ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber) {
+RequestRoom roomOf(ParsedRequest&& done) {
+    RequestRoom room{std::move(done.UserAgent), std::move(done.SessionKey), std::move(done.Accept)};
+    room.UserAgent.clear();
+    room.SessionKey.clear();
+    room.Accept.clear();
+    return room;
+}
+
+ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber,
+                           RequestRoom room) {
     ParsedRequest request;
-    request.PeerHost = std::string(peerHost);
+    request.UserAgent = std::move(room.UserAgent);
+    request.SessionKey = std::move(room.SessionKey);
+    request.Accept = std::move(room.Accept);
+    request.UserAgent.clear();
+    request.SessionKey.clear();
+    request.Accept.clear();
+    request.PeerHost.assign(peerHost);
     Lines lines(text);
     std::string_view line;
     if (!lines.next(line) || !takeRequestLine(request, line)) return request;
