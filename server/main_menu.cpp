@@ -30,9 +30,10 @@ std::string mainMenuCard(const ParsedRequest& request, const MenuList& menus, bo
 
 void appendMainMenuCard(std::string& deck, const ParsedRequest& request, const MenuList& menus, bool singleUserMode) {
     appendWmlPrologue(deck);
-    deck += "<card id=\"Main\" title=\"Corvane\" newcontext=\"false\">\n<p align=\"center\">\n<b>Corvane</b>";
-    deck += "</p><p align=\"center\"><img src=\"/Images/Logo.img\" alt=\"\"/>";
-    deck += "</p><p><select name=\"operation\" title=\"\">\n";
+    deck +=
+        "<card id=\"Main\" title=\"Corvane\" newcontext=\"false\">\n<p align=\"center\">\n<b>Corvane</b>"
+        "</p><p align=\"center\"><img src=\"/Images/Logo.img\" alt=\"\"/>"
+        "</p><p><select name=\"operation\" title=\"\">\n";
     for (const auto& menu : menus) {
         if (!isListedOnMainMenu(*menu, request)) continue;
         deck += "<option value=\"";
@@ -43,8 +44,7 @@ void appendMainMenuCard(std::string& deck, const ParsedRequest& request, const M
     }
     deck += "<option value=\"Logout\">Log out ";
     appendEscapedWml(deck, logOutName(request, singleUserMode));
-    deck += "</option>";
-    deck += "</select><do type=\"accept\" label=\"Next\">\n";
+    deck += "</option></select><do type=\"accept\" label=\"Next\">\n";
     appendGo(deck, "/$(operation)/", request);
     deck += "</do>\n</p></card></wml>";
 }

@@ -90,6 +90,14 @@ void keepAnswerRoom(std::string&& answer) {
     spareAnswerRoom() = std::move(answer);
 }
 
+// The buffers of the last phone request answered, empty, for the next one
+// to be parsed into. Taken while a request is handled, so a request handled
+// meanwhile (a plug-in that lets messages through) parses into fresh ones.
+RequestRoom& spareRequestRoom() {
+    thread_local RequestRoom room;
+    return room;
+}
+
 // A page behind the given header block, or behind the plain WML header for its length.
 std::string withHeader(const char* header, std::string body) {
     if (!isEmpty(header)) return body.insert(0, header);
@@ -103,7 +111,7 @@ public:
         : context_(context),
           request_(request),
           connection_(connection),
-          users_{context.Users, context.SingleUser, singleUserMode()},
+          users_{context.Users, context.SingleUser, context.ProgramGroup->boolValue("Single user")},
           secure_(isSecure(context, connection)),
           browserKey_(secure_ ? request.SessionKey : std::string()) {}
 
@@ -146,7 +154,8 @@ private:
         return AccessLog(AccessLogSettings{true, std::move(file)});
     }
     void logEvent(int32_t code) const { accessLog().logEvent(code, request_, connection_); }
-    bool singleUserMode() const { return context_.ProgramGroup->boolValue("Single user"); }
+    // Read once, when the users are lent to the request.
+    bool singleUserMode() const { return users_.SingleUserMode; }
     int32_t maxItems() const { return context_.ProgramGroup->integerValue("Max items"); }
 
     std::string forVisitor() {
@@ -381,12 +390,15 @@ ParsedRequest parsePhoneRequest(const ServerContext& context, std::string_view t
     const std::string_view peerHost = connection.peerHost != nullptr ? connection.peerHost : "";
     if (isSecure(context, connection)) return parseBrowserRequest(text, peerHost);
     const bool trusted = trustedGateway(context.ProgramGroup->textValue("Trusted gateways"), peerHost);
-    return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored);
+    return parseRequest(text, peerHost, trusted ? SubscriberNumber::Read : SubscriberNumber::Ignored,
+                        std::move(spareRequestRoom()));
 }
 
-// Whether the text holds the blank line that ends a request's headers.
+// Whether the text holds the blank line that ends a request's headers. A
+// phone's whole request ends with it, which is seen without a search.
 bool endsHeaders(std::string_view text) {
-    return text.find("\r\n\r\n") != std::string_view::npos || text.find("\n\n") != std::string_view::npos;
+    return text.ends_with("\r\n\r\n") || text.find("\r\n\r\n") != std::string_view::npos ||
+           text.find("\n\n") != std::string_view::npos;
 }
 
 }  // namespace
@@ -409,6 +421,7 @@ std::string answerRequest(const ServerContext& context, const std::string& reque
     Dispatcher dispatcher(context, request, connection);
     std::string answer = dispatcher.answer();
     if (const auto after = dispatcher.afterSend()) after(connection);
+    spareRequestRoom() = roomOf(std::move(request));
     return answer;
 }
 
@@ -457,6 +470,7 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     sendAnswer(context, *connection, answer);
     if (const auto after = dispatcher.afterSend()) after(*connection);
     keepAnswerRoom(std::move(answer));
+    spareRequestRoom() = roomOf(std::move(request));
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "server/request_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -31,28 +32,6 @@ std::string_view trim(std::string_view text) {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Header names are compared without regard to ASCII case. Every name the
-// parser reads is short, so a longer one is lowered no further than that:
-// it matches none of them either way.
-class LoweredName {
-public:
-    explicit LoweredName(std::string_view name) {
-        if (name.size() > sizeof text_) {
-            size_ = sizeof text_ + 1;  // names no header we read
-            return;
-        }
-        for (std::size_t i = 0; i < name.size(); ++i) text_[i] = asciiLower(name[i]);
-        size_ = name.size();
-    }
-    bool operator==(std::string_view other) const {
-        return size_ <= sizeof text_ && std::string_view(text_, size_) == other;
-    }
-
-private:
-    char text_[32];
-    std::size_t size_ = 0;
-};
-
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
     if (text.size() != lowerCase.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -61,11 +40,24 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
     return true;
 }
 
-// Text split at its first ";": the part before and the part after (empty without ";").
-std::pair<std::string, std::string> splitAtSemicolon(std::string_view text) {
+// A header's name as sent, compared without regard to ASCII case with the
+// lower-case names the parser reads. Nearly all of those differ in length
+// from a given name, so it is compared in place rather than lowered first.
+class HeaderName {
+public:
+    explicit HeaderName(std::string_view name) : name_(name) {}
+    bool operator==(std::string_view lowerCase) const { return equalsIgnoringCase(name_, lowerCase); }
+
+private:
+    std::string_view name_;
+};
+
+// Text split at its first ";" into a fresh item: the part before is its
+// value, the part after its parameters (left empty without ";").
+void setItem(HeaderItem& item, std::string_view text) {
     const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos) return {std::string(text), std::string()};
-    return {std::string(text.substr(0, semicolon)), std::string(text.substr(semicolon + 1))};
+    item.Value.assign(text.substr(0, semicolon));
+    if (semicolon != std::string_view::npos) item.Parameters.assign(text.substr(semicolon + 1));
 }
 
 // The complete lines of the text one after the other: only text followed by
@@ -88,32 +80,30 @@ private:
 };
 
 // Items between two commas are kept even when empty; the last item only when
-// it holds something, so "a, b," gives two items.
+// it holds something, so "a, b," gives two items. A gateway's Accept header
+// lists a handful of types: the room for several is made at once.
 void appendListItems(HeaderList& list, std::string_view value) {
+    const std::size_t lastComma = value.rfind(',');
+    const std::string_view last = trim(lastComma == std::string_view::npos ? value : value.substr(lastComma + 1));
+    if (lastComma != std::string_view::npos) {
+        const auto commas = static_cast<std::size_t>(std::count(value.begin(), value.end(), ','));
+        list.reserve(list.size() + commas + (last.empty() ? 0 : 1));
+    }
     std::size_t start = 0;
     std::size_t comma = 0;
     while ((comma = value.find(',', start)) != std::string_view::npos) {
-        auto [item, parameters] = splitAtSemicolon(trim(value.substr(start, comma - start)));
-        list.push_back({std::move(item), std::move(parameters)});
+        setItem(list.emplace_back(), trim(value.substr(start, comma - start)));
         start = comma + 1;
     }
-    const std::string_view last = trim(value.substr(start));
-    if (!last.empty()) {
-        auto [item, parameters] = splitAtSemicolon(last);
-        list.push_back({std::move(item), std::move(parameters)});
-    }
+    if (!last.empty()) setItem(list.emplace_back(), last);
 }
 
-// A word of the user agent split as splitAtSemicolon splits it, written
-// into the strings the request already has.
+// A word of the user agent split at its first ";" as a list item is,
+// written into the request's own strings, which setUserAgent has cleared.
 void setAgentWord(std::pair<std::string, std::string>& word, std::string_view text) {
     const std::size_t semicolon = text.find(';');
     word.first.assign(text.substr(0, semicolon));
-    if (semicolon == std::string_view::npos) {
-        word.second.clear();
-    } else {
-        word.second.assign(text.substr(semicolon + 1));
-    }
+    if (semicolon != std::string_view::npos) word.second.assign(text.substr(semicolon + 1));
 }
 
 void setUserAgent(ParsedRequest& request, std::string_view value) {
@@ -132,7 +122,7 @@ void setUserAgent(ParsedRequest& request, std::string_view value) {
 }
 
 // A device header that holds a single text, or nullptr.
-std::string* deviceText(DeviceValues& device, const LoweredName& name) {
+std::string* deviceText(DeviceValues& device, const HeaderName& name) {
     if (name == "x-up-devcap-softkeysize") return &device.SoftKeySize;
     if (name == "x-up-devcap-screenpixels") return &device.ScreenPixels;
     if (name == "x-up-uplink") return &device.Uplink;
@@ -148,7 +138,7 @@ std::string* deviceText(DeviceValues& device, const LoweredName& name) {
 }
 
 // A header whose value is a comma-separated list, or nullptr.
-HeaderList* headerList(ParsedRequest& request, const LoweredName& name) {
+HeaderList* headerList(ParsedRequest& request, const HeaderName& name) {
     if (name == "x-up-fax-accepts") return &request.Device.FaxAccepts;
     if (name == "x-up-fax-encodings") return &request.Device.FaxEncodings;
     if (name == "accept-charset") return &request.AcceptCharset;
@@ -184,7 +174,7 @@ void takeQuery(ParsedRequest& request, std::string_view query) {
 bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     const std::size_t firstBlank = line.find(' ');
     if (firstBlank == std::string_view::npos) return false;
-    request.Method = std::string(line.substr(0, firstBlank));
+    request.Method.assign(line.substr(0, firstBlank));
 
     std::string_view path;
     const std::size_t quote = line.find('"');
@@ -195,7 +185,7 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
     } else {
         const std::size_t lastBlank = line.rfind(' ');
         if (lastBlank > firstBlank) path = line.substr(firstBlank + 1, lastBlank - firstBlank - 1);
-        request.ProtocolVersion = std::string(line.substr(lastBlank + 1));
+        request.ProtocolVersion.assign(line.substr(lastBlank + 1));
     }
 
     if (equalsIgnoringCase(request.Method, "get")) {
@@ -205,29 +195,29 @@ bool takeRequestLine(ParsedRequest& request, std::string_view line) {
             path = path.substr(0, question);
         }
     }
-    request.Path = std::string(path);
+    request.Path.assign(path);
     return true;
 }
 
 void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNumber subscriberNumber) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon + 1 == line.size()) return;
-    const LoweredName name(line.substr(0, colon));
+    const HeaderName name(line.substr(0, colon));
     const std::string_view value = trimLeft(line.substr(colon + 1));
 
     if (name == "user-agent") {
         setUserAgent(request, value);
     } else if (name == "host") {
-        request.Host = std::string(value);
+        request.Host.assign(value);
     } else if (std::string* device = deviceText(request.Device, name)) {
-        *device = std::string(value);
+        device->assign(value);
     } else if (HeaderList* list = headerList(request, name)) {
         appendListItems(*list, value);
     } else if (name == "x-up-subno") {
         if (subscriberNumber == SubscriberNumber::Ignored) return;
         request.Presence |= Presence::SubscriberNumber;
         if (request.KeySource < KeySource::SubscriberNumber) {
-            request.SessionKey = std::string(value);
+            request.SessionKey.assign(value);
             request.KeySource = KeySource::SubscriberNumber;
         }
     } else if (name == "cookie") {
@@ -237,7 +227,7 @@ void takeHeaderLine(ParsedRequest& request, std::string_view line, SubscriberNum
         if (request.KeySource < KeySource::Cookie && at != std::string_view::npos) {
             std::string_view key = value.substr(at + kCookieName.size());
             key = key.substr(0, key.find(';'));
-            request.SessionKey = std::string(key);
+            request.SessionKey.assign(key);
             request.KeySource = KeySource::Cookie;
         }
     }
@@ -286,7 +276,7 @@ BrowserHeaders readBrowserHeaders(std::string_view head) {
     while (lines.next(line)) {
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const LoweredName name(line.substr(0, colon));
+        const HeaderName name(line.substr(0, colon));
         const std::string_view value = trim(line.substr(colon + 1));
         if (name == "content-length") {
             std::size_t length = 0;
@@ -346,9 +336,24 @@ ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHo
     return request;
 }
 
-ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber) {
+RequestRoom roomOf(ParsedRequest&& done) {
+    RequestRoom room{std::move(done.UserAgent), std::move(done.SessionKey), std::move(done.Accept)};
+    room.UserAgent.clear();
+    room.SessionKey.clear();
+    room.Accept.clear();
+    return room;
+}
+
+ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, SubscriberNumber subscriberNumber,
+                           RequestRoom room) {
     ParsedRequest request;
-    request.PeerHost = std::string(peerHost);
+    request.UserAgent = std::move(room.UserAgent);
+    request.SessionKey = std::move(room.SessionKey);
+    request.Accept = std::move(room.Accept);
+    request.UserAgent.clear();
+    request.SessionKey.clear();
+    request.Accept.clear();
+    request.PeerHost.assign(peerHost);
     Lines lines(text);
     std::string_view line;
     if (!lines.next(line) || !takeRequestLine(request, line)) return request;

@@ -3,6 +3,7 @@
 // a ParsedRequest.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "server/parsed_request.h"
@@ -14,12 +15,25 @@ namespace corvane {
 // gateways: the request is then parsed as if the header had not been sent.
 enum class SubscriberNumber { Read, Ignored };
 
+// Empty buffers for the parts of a request that every phone sends and that
+// outgrow a short string: a request parsed into them needs no fresh heap
+// blocks for those parts.
+struct RequestRoom {
+    std::string UserAgent;
+    std::string SessionKey;
+    HeaderList Accept;
+};
+
+// The buffers of a request that is done with, emptied, so that nothing of it
+// reaches the next request parsed into them.
+RequestRoom roomOf(ParsedRequest&& done);
+
 // Parses the request text; peerHost is the connection's peer host. Nothing
 // fails loudly: an unreadable request line leaves a record with empty fields.
 // Only lines ended by "\r\n" are read. The user stays none; recognising it is
-// a later step.
+// a later step. The record is written into room's buffers.
 ParsedRequest parseRequest(std::string_view text, std::string_view peerHost,
-                           SubscriberNumber subscriberNumber = SubscriberNumber::Read);
+                           SubscriberNumber subscriberNumber = SubscriberNumber::Read, RequestRoom room = {});
 
 // The cookie that carries a browser's session on the secure listener.
 inline constexpr std::string_view kBrowserCookieName = "CorvaneSession";

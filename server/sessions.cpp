@@ -150,13 +150,16 @@ void logInAs(UserRecord& user, ParsedRequest& request) {
 }  // namespace
 
 bool hostsMatch(std::string_view storedHost, std::string_view peerHost) {
+    // A phone mostly comes back from the host it logged in from, and the same
+    // text is the same address or host name; only a colon may mark an IPv6
+    // form we cannot read, which matches nothing. Reading the address is
+    // left for the other cases.
+    if (storedHost == peerHost && peerHost.find(':') == std::string_view::npos) return true;
     // The trailing parts of a host name name its network, but those of an
     // address name the host within a network: addresses are compared by
     // their leading bits instead.
     if (const std::optional<PeerAddress> peer = readPeerAddress(peerHost)) {
-        // A phone mostly comes back from the address it logged in from: the
-        // same text is the same address.
-        if (storedHost == peerHost) return true;
+        if (storedHost == peerHost) return true;  // the same IPv6 text
         const std::optional<PeerAddress> stored = readPeerAddress(storedHost);
         return stored && sameNetwork(*stored, *peer);
     }

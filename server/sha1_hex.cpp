@@ -1,17 +1,16 @@
 #include "server/sha1_hex.h"
 
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <stdexcept>
 
 namespace corvane {
 
 namespace {
 
-constexpr std::size_t kDigestBytes = 20;
+constexpr std::size_t kDigestBytes = SHA_DIGEST_LENGTH;
 constexpr std::size_t kWordBytes = 4;
 
 [[noreturn]] void digestUnavailable() {
@@ -20,38 +19,26 @@ constexpr std::size_t kWordBytes = 4;
     throw std::runtime_error("SHA-1 digest unavailable");
 }
 
-// Looking the algorithm up costs more than digesting a phone's key and user
-// agent, and every request is digested: it is fetched once for the process
-// and kept for its life.
-const EVP_MD* sha1Algorithm() {
-    static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    if (algorithm == nullptr) digestUnavailable();
-    return algorithm;
+// Every request is digested. The digest interface of OpenSSL 3 makes and
+// wipes a provider context on the heap for each digest, which costs more than
+// digesting a phone's key and user agent; the plain SHA-1 functions work on a
+// context on the stack. OpenSSL 3 marks them deprecated, not going away in 3.x.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::array<unsigned char, kDigestBytes> sha1Of(std::initializer_list<std::string_view> parts) {
+    SHA_CTX context;
+    std::array<unsigned char, kDigestBytes> digest{};
+    bool done = SHA1_Init(&context) == 1;
+    for (const std::string_view part : parts) done = done && SHA1_Update(&context, part.data(), part.size()) == 1;
+    done = done && SHA1_Final(digest.data(), &context) == 1;
+    if (!done) digestUnavailable();
+    return digest;
 }
-
-struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-// One digest context per thread, started afresh for every digest, instead of
-// one made and freed for each.
-EVP_MD_CTX* threadContext() {
-    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (context == nullptr) digestUnavailable();
-    return context.get();
-}
+#pragma GCC diagnostic pop
 
 // The digest of the parts one after the other, as if they were one text.
 HexDigest digestOf(std::initializer_list<std::string_view> parts) {
-    EVP_MD_CTX* context = threadContext();
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    bool done = EVP_DigestInit_ex2(context, sha1Algorithm(), nullptr) == 1;
-    for (const std::string_view part : parts) {
-        done = done && EVP_DigestUpdate(context, part.data(), part.size()) == 1;
-    }
-    done = done && EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
-    if (!done || length != kDigestBytes) digestUnavailable();
+    const std::array<unsigned char, kDigestBytes> digest = sha1Of(parts);
     static constexpr char kHex[] = "0123456789abcdef";
     HexDigest hex;
     std::size_t at = 0;

@@ -85,6 +85,27 @@ TEST_F(ConnectionData, AWholeRequestIsAnsweredAsTheRequestCycleAnswersIt) {
     EXPECT_NE(sentAnswers[0].find("Log out anna"), std::string::npos) << "the phone is known by its cookie";
 }
 
+// Each request is parsed into the buffers of the one answered before it:
+// the phone known before must not lend the next one its key or agent.
+TEST_F(ConnectionData, ThePhoneAnsweredBeforeLendsTheNextOneNothing) {
+    const std::string strangers[] = {
+        "GET / HTTP/1.0\r\nUser-Agent: Phone/1.0\r\nAccept: text/vnd.wap.wml\r\n\r\n",
+        "GET / HTTP/1.0\r\nCookie: ID10=key1\r\nAccept: text/vnd.wap.wml\r\n\r\n",
+    };
+    for (const std::string& stranger : strangers) {
+        SCOPED_TRACE(stranger);
+        sentAnswers.clear();
+        for (const std::string& request : {kRequest, stranger}) {
+            connection.release(connection.userData);
+            onConnectionAccepted(&connection);
+            receive(request);
+        }
+        ASSERT_EQ(sentAnswers.size(), 2u);
+        EXPECT_NE(sentAnswers[0].find("Log out anna"), std::string::npos);
+        EXPECT_EQ(sentAnswers[1].find("Log out"), std::string::npos) << "the stranger was taken for anna";
+    }
+}
+
 TEST_F(ConnectionData, ARequestInPiecesIsAnsweredOnceItsHeadersEnd) {
     const std::string whole = answerRequest(context, kRequest, connection);
     // Cut inside the request line, inside a header, and between the two line

@@ -213,6 +213,45 @@ TEST(RequestParser, AppendsRepeatedListHeadersToTheirOwnLists) {
     ASSERT_EQ(request.Device.FaxEncodings.size(), 2u);
 }
 
+// Parsed into the buffers of an earlier phone's request, a request reads
+// exactly as parsed afresh: nothing of the earlier one is left in it.
+TEST(RequestParser, ARequestParsedIntoAnEarlierOnesRoomReadsAsParsedAfresh) {
+    const std::string earlier =
+        "GET / HTTP/1.1\r\nCookie: ID10=5f1c0a6e2b7d4e39a8c1f0b2d3e4a5b6c7d8e9f0\r\n"
+        "User-Agent: EarlierPhone/1.0 (WAP 1.1; long enough)\r\n"
+        "Accept: text/vnd.wap.wml, image/vnd.wap.wbmp, image/png\r\n";
+    const std::string laterRequests[] = {
+        "GET /Tools/ HTTP/1.0\r\nHost: h\r\n",  // none of those headers
+        "GET /?Session=s-value HTTP/1.0\r\nUser-Agent: Later/2.0\r\nAccept: text/html\r\n",
+        "GET / HTTP/1.1\r\nCookie: ID10=k2\r\nUser-Agent: A B C;d\r\nAccept: a;q=1,b\r\n",
+        "GARBAGE\r\n",
+    };
+    for (const std::string& later : laterRequests) {
+        SCOPED_TRACE(later);
+        const ParsedRequest fresh = parse(later);
+        const ParsedRequest reused =
+            parseRequest(later, "phone.example", SubscriberNumber::Read, roomOf(parse(earlier)));
+        EXPECT_EQ(reused.UserAgent, fresh.UserAgent);
+        EXPECT_EQ(reused.UserAgentWords, fresh.UserAgentWords);
+        EXPECT_EQ(reused.SessionKey, fresh.SessionKey);
+        EXPECT_EQ(reused.KeySource, fresh.KeySource);
+        ASSERT_EQ(reused.Accept.size(), fresh.Accept.size());
+        for (std::size_t i = 0; i < fresh.Accept.size(); ++i) {
+            EXPECT_EQ(reused.Accept[i].Value, fresh.Accept[i].Value);
+            EXPECT_EQ(reused.Accept[i].Parameters, fresh.Accept[i].Parameters);
+        }
+    }
+}
+
+TEST(RequestParser, TheRoomOfARequestHoldsNothingOfIt) {
+    const RequestRoom room =
+        roomOf(parse("GET / HTTP/1.1\r\nCookie: ID10=secret-key-of-a-phone-0123456789\r\n"
+                     "User-Agent: Phone/1.0 (WAP 1.1)\r\nAccept: text/vnd.wap.wml\r\n"));
+    EXPECT_TRUE(room.SessionKey.empty());
+    EXPECT_TRUE(room.UserAgent.empty());
+    EXPECT_TRUE(room.Accept.empty());
+}
+
 TEST(AcceptsWml, NeedsTheExactWmlType) {
     const std::pair<std::string, bool> cases[] = {
         {"text/html, text/vnd.wap.wml;q=0.9, */*", true},
