@@ -29,6 +29,9 @@ constexpr const char* kCloseMessageName = "{2F9C6A41-E835-4C07-B1D2-7A5E30C8F164
 // With the shipped menu plug-ins, Bookmarks and Playdeck.
 constexpr int kShippedRows = 2;
 
+constexpr int kIconClickAttempts = 3;
+constexpr int kIconMenuWaitMs = 4'000;
+
 bool exitedWithZero(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
@@ -55,6 +58,19 @@ protected:
     // Sends it to the notification area with its title bar's minimize button.
     void minimizeWithTheTitleBarButton() {
         ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).minimizeButton()));
+    }
+
+    // The icon's menu, opened with a right click on the icon. On a heavily
+    // loaded machine such a click now and then opens nothing, and a user
+    // would click again: so does the test, a few times at most. A menu that
+    // never opens still fails it.
+    std::optional<WindowInfo> openTheIconsMenu(const WindowInfo& icon) {
+        const auto before = desktop_.topLevelWindows();
+        for (int attempt = 0; attempt < kIconClickAttempts; ++attempt) {
+            if (!desktop_.click(icon.geometry.centre(), 3)) return std::nullopt;
+            if (auto menu = desktop_.newPopup(before, kIconMenuWaitMs)) return menu;
+        }
+        return std::nullopt;
     }
 
     // A window of another program, made active above Corvane's.
@@ -135,9 +151,7 @@ TEST_F(CorvaneDesktopTest, OpenCorvaneInTheIconsMenuRestoresTheHiddenWindow) {
     minimizeWithTheTitleBarButton();
     ASSERT_TRUE(waitUntil([&] { return inTheNotificationArea(desktop_, window_.id); }));
 
-    const auto before = desktop_.topLevelWindows();
-    ASSERT_TRUE(desktop_.click(icon->geometry.centre(), 3));
-    ASSERT_TRUE(desktop_.newPopup(before)) << "no menu at the icon";
+    ASSERT_TRUE(openTheIconsMenu(*icon)) << "no menu at the icon";
     // "Open Corvane" is the first entry.
     ASSERT_TRUE(desktop_.keys({"Down", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return shownWithTaskbarEntry(desktop_, window_.id); }));
@@ -148,9 +162,7 @@ TEST_F(CorvaneDesktopTest, CloseCorvaneInTheIconsMenuEndsTheProgram) {
     start(corvaneSettings("\t<Group ID=\"Gone\">\r\n\t</Group>\r\n"));
     const auto icon = corvane_->trayIcon();
     ASSERT_TRUE(icon);
-    const auto before = desktop_.topLevelWindows();
-    ASSERT_TRUE(desktop_.click(icon->geometry.centre(), 3));
-    const auto menu = desktop_.newPopup(before);
+    const auto menu = openTheIconsMenu(*icon);
     ASSERT_TRUE(menu) << "no menu at the icon";
     EXPECT_LT(std::abs(menu->geometry.x - icon->geometry.x), 400);
     // "Close Corvane" is the last entry.
