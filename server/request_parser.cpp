@@ -350,9 +350,6 @@ ParsedRequest parseRequest(std::string_view text, std::string_view peerHost, Sub
     request.UserAgent = std::move(room.UserAgent);
     request.SessionKey = std::move(room.SessionKey);
     request.Accept = std::move(room.Accept);
-    request.UserAgent.clear();
-    request.SessionKey.clear();
-    request.Accept.clear();
     request.PeerHost.assign(peerHost);
     Lines lines(text);
     std::string_view line;
