@@ -1,12 +1,14 @@
 #include "app/server_app.h"
 
 #include <iostream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/instance_messages.h"
 #include "app/server_dlg.h"
 #include "app/termination_signals.h"
 #include "platform/broadcast.h"
+#include "platform/common_dialogs.h"
 #include "platform/find_window.h"
 #include "platform/gui.h"
 
@@ -21,14 +23,27 @@ CServerApp::CServerApp(int& argc, char** argv)
     closeMessage();
 }
 
+void CServerApp::reportCopyWithoutWindow(long holder) {
+    // Ending in silence would leave the user starting it again and again.
+    const std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    const std::string text = "Corvane is already running" + process +
+                             ", but no window of it answered, so it cannot be brought to the front. If it does not "
+                             "come up soon, end it" +
+                             (holder > 0 ? " (kill " + std::to_string(holder) + ")" : "") + " and start Corvane again.";
+    std::cerr << "Corvane: " << text << "\n";
+    platform::initializeGui(argc_, argv_);
+    if (platform::onScreen()) platform::messageBox(0, text, "", platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 int CServerApp::InitInstance() {
     std::string why;
     singleInstance_ = platform::NamedMutex::create(kSingleInstanceMutexName, &why);
     if (singleInstance_.state() == platform::NamedMutex::State::AlreadyExisted) {
         // Another copy runs: it comes to the front, and this one ends at
         // once, before anything of it is shown.
-        platform::broadcastSystemMessage(wakeMessage(), 0, 0);
-        return 0;
+        if (platform::broadcastSystemMessage(wakeMessage(), 0, 0) > 0) return 0;
+        reportCopyWithoutWindow(singleInstance_.holder());
+        return 1;
     }
     if (singleInstance_.state() == platform::NamedMutex::State::Failed) {
         std::cerr << "Corvane: cannot tell whether Corvane runs already (" << why << "); starting anyway\n";

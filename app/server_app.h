@@ -18,10 +18,15 @@ public:
     CServerApp(int& argc, char** argv);
 
     // The start-up: the single-instance mutex, then the main window until it
-    // closes. Returns the process's exit code (0 for a second copy).
+    // closes. Returns the process's exit code (0 for a second copy that
+    // woke the first, 1 when no window of the first answered).
     int InitInstance();
 
 private:
+    // A copy holds the lock but none of its windows took the wake message:
+    // said on stderr, and at a desktop in a box, with the holder's id.
+    void reportCopyWithoutWindow(long holder);
+
     int& argc_;
     char** argv_;
     std::string commandLine_;

@@ -26,6 +26,7 @@
 #include "platform/menus.h"
 #include "platform/message_loop.h"
 #include "platform/messaging.h"
+#include "platform/modal_loops.h"
 #include "platform/notify_icon.h"
 #include "platform/program_folder.h"
 #include "platform/reply_hold.h"
@@ -223,8 +224,9 @@ void CServerDlg::createButtons() {
 }
 
 void CServerDlg::openOptions() {
-    // The dialog has no owner, so the window stays usable beside it: a
-    // second press brings the open one to the front instead of another.
+    // The dialog is owned by this window, which takes no input while it
+    // runs; a second request (the first start's, a tray double click)
+    // brings the open one to the front instead of another.
     if (optionsDialog_ != nullptr) {
         if (const Hwnd open = optionsDialog_->hwnd(); isWindow(open)) {
             showWindow(open, SW_SHOW);
@@ -327,6 +329,12 @@ LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == kHeldAnswerTimer) sendDueAnswers();
         return 0;
     case WM_NOTIFY: return onNotify(lParam);
+    case WM_CLOSE:
+        // Every path that ends the program comes here. A dialog's modal loop
+        // would keep the process waiting for ever after the window went:
+        // they all end first, and the close comes back once they have.
+        if (endModalLoops(hwnd(), WM_CLOSE)) return 0;
+        return Dialog::handleMessage(message, wParam, lParam);
     case WM_DESTROY: {
         const LRESULT result = Dialog::handleMessage(message, wParam, lParam);
         shutDown();

@@ -46,7 +46,8 @@ CMessageSenderDlg::~CMessageSenderDlg() {
     if (hwnd() != 0) destroy();
 }
 
-std::intptr_t CMessageSenderDlg::Run() { return doModal(0); }
+// Owned by the main window, which takes no input while it runs.
+std::intptr_t CMessageSenderDlg::Run() { return doModal(setup_.mainWindow); }
 
 bool CMessageSenderDlg::OnInitDialog() {
     Dialog::OnInitDialog();

@@ -52,7 +52,7 @@ public:
     explicit CMessageSenderDlg(MessageSenderSetup setup);
     ~CMessageSenderDlg() override;
 
-    // Runs the dialog modally, without an owner; IDOK after a send attempt, IDCANCEL.
+    // Runs the dialog modally, owned by the main window; IDOK after a send attempt, IDCANCEL.
     std::intptr_t Run();
 
     bool OnInitDialog() override;

@@ -17,6 +17,8 @@ using namespace platform;
 namespace {
 
 constexpr WPARAM kSmallIcon = 0;  // WM_GETICON's ICON_SMALL
+// Posted to itself by the first start's check; the dialog is shown by then.
+constexpr UINT kTellNoUsers = WM_APP + 0x120;
 
 WindowSpec optionsTemplate() {
     WindowSpec params = Dialog::defaultTemplate();
@@ -54,9 +56,10 @@ COptionsDlg::~COptionsDlg() {
     if (hwnd() != 0) destroy();
 }
 
-// The dialog leaves the open-dialog list as its window goes (WM_DESTROY),
-// which ends the modal run.
-std::intptr_t COptionsDlg::Run() { return doModal(0); }
+// Owned by the main window, which it keeps from input while it runs. The
+// dialog leaves the open-dialog list as its window goes (WM_DESTROY), which
+// ends the modal run.
+std::intptr_t COptionsDlg::Run() { return doModal(host_.mainWindowHandle()); }
 
 void COptionsDlg::leaveOpenDialogList() {
     if (const Hwnd mainWindow = host_.mainWindowHandle()) {
@@ -85,8 +88,11 @@ bool COptionsDlg::OnInitDialog() {
     const PreferenceGroup& group = host_.programGroup();
     const bool single = group.contains("Single user") ? group.lookup("Single user").Bool : true;
     if ((single && host_.singleUser().PasswordDigest.size() != 40) || (!single && host_.users().empty())) {
-        messageBox(hwnd(), "You need to set a password or create a user.", "No Users", MB_OK);
+        // Said once the dialog is on screen: a box over a dialog not mapped
+        // yet leaves the desktop to give the focus back to whatever it
+        // likes, and the box's owner then fights it for the activation.
         sheet_.setActivePage(UsersPage);
+        postMessage(hwnd(), kTellNoUsers, 0, 0);
     }
 
     host_.watchServerReports([this](const ServerReport& report) { onServerReport(report); });
@@ -254,6 +260,9 @@ LRESULT COptionsDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case PSM_CHANGED:
+        return 0;
+    case kTellNoUsers:
+        messageBox(hwnd(), "You need to set a password or create a user.", "No Users", MB_OK);
         return 0;
     case WM_DESTROY:
         host_.watchServerReports({});

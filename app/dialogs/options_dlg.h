@@ -47,7 +47,7 @@ public:
     explicit COptionsDlg(OptionsHost& host);
     ~COptionsDlg() override;
 
-    // Runs the dialog modally, without an owner, until OK or Cancel ends it,
+    // Runs the dialog modally, owned by the main window, until OK or Cancel ends it,
     // and leaves the main window's open-dialog list; IDOK or IDCANCEL.
     std::intptr_t Run();
 

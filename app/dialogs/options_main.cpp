@@ -178,7 +178,8 @@ void COptionsMain::browse() {
     // The main window's open-dialog list holds windows it raises and closes;
     // the file dialog is not one of ours, and the Options dialog it runs over
     // stays in the list meanwhile.
-    FileDialog dialog(false, "", getWindowText(logFile_.hwnd()), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "");
+    FileDialog dialog(false, "", getWindowText(logFile_.hwnd()), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "",
+                      getTopLevel(hwnd()));
     const int answer = dialog.doModal();
     if (answer == IDOK) setWindowText(logFile_.hwnd(), dialog.pathName());
 }

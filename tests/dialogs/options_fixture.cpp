@@ -93,8 +93,14 @@ ServerSideHost::ServerSideHost()
     setMainGraphicsHost(&graphics_);
     setMainSkinRegistry(&skins_);
     skin_test::drawRecord().clear();
-    window_ = createMessageWindow(
-        [this](Hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return onMessage(message, wParam, lParam); });
+    // A real, hidden top-level window, as the main window is: the dialog it runs is owned by it.
+    WindowSpec mainWindow;
+    mainWindow.style = WS_POPUP;
+    mainWindow.width = 338;
+    mainWindow.height = 202;
+    window_ = createWindow(mainWindow, [this](Hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return onMessage(message, wParam, lParam);
+    });
 }
 
 ServerSideHost::~ServerSideHost() {
@@ -202,7 +208,7 @@ LRESULT ServerSideHost::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     default:
-        return 0;
+        return defWindowProc(window_, message, wParam, lParam);
     }
 }
 

@@ -168,7 +168,7 @@ TEST_F(OptionsMainPage, BrowseAsksWhereToSaveTheLogAndTakesTheChoice) {
     EXPECT_EQ(asked.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
     EXPECT_EQ(asked.defaultExtension, "");
     EXPECT_EQ(asked.filter, "");
-    EXPECT_EQ(asked.owner, 0u);
+    EXPECT_EQ(asked.owner, getTopLevel(logFile())) << "owned by the Options dialog it runs over";
     EXPECT_EQ(getWindowText(logFile()), chosen);
     // The list holds the Options dialog alone while the file dialog runs:
     // the main window raises and closes what is in it as windows.

@@ -128,7 +128,14 @@ TEST(SingleInstance, ACopyThatHangsDoesNotHoldASecondStartPastTheWait) {
     const bool endedAtOnce = second.endedWhileStarting().has_value();
     ASSERT_EQ(kill(hanging.pid(), SIGCONT), 0);
     ASSERT_TRUE(endedAtOnce) << "the second copy runs: " << second.output();
-    expectEndedAtOnce(second);
+    EXPECT_LT(*second.endedWhileStarting(), kSecondCopyLimit);
+    // It did not end in silence: nothing came to the front, and the user is told which process holds on.
+    const int status = second.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(second.output().find("Corvane is already running (process " + std::to_string(hanging.pid()) +
+                                   "), but no window of it answered"),
+              std::string::npos)
+        << second.output();
     // Running again, the first takes the wake that waited for it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (hanging.output().find(kWokenLine) == std::string::npos && std::chrono::steady_clock::now() < deadline) {

@@ -13,6 +13,7 @@
 #include "gui_state.h"
 #include "platform/common_dialogs.h"
 #include "platform/gui.h"
+#include "platform/modal_loops.h"
 
 namespace platform {
 
@@ -53,8 +54,33 @@ private:
     bool disabled_;
 };
 
+// A Qt dialog's modal loop, ended as its Escape would end it.
+class QtDialogLoop final : public detail::ModalLoop {
+public:
+    explicit QtDialogLoop(QDialog& dialog) : dialog_(dialog) {}
+    void end() override {
+        ended_ = true;
+        dialog_.reject();
+    }
+    bool ended() const { return ended_; }
+
+private:
+    QDialog& dialog_;
+    bool ended_ = false;
+};
+
+// Modal to its owner alone: the program's other windows, the notification
+// icon among them, go on taking input, as they do beside a box on Windows.
+void makeModalTo(QDialog& dialog, Hwnd owner) {
+    if (widgetOf(owner) != nullptr) dialog.setWindowModality(Qt::WindowModal);
+}
+
 int showQtMessageBox(Hwnd owner, const std::string& text, const std::string& caption, UINT type) {
     QMessageBox box(widgetOf(owner));
+    makeModalTo(box, owner);
+    // What a box says is text, whoever wrote it: markup from elsewhere (an
+    // update host's list of changes) is shown as the characters it is.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QString::fromStdString(caption.empty() ? QCoreApplication::applicationName().toStdString() : caption));
     box.setText(QString::fromStdString(text));
     switch (type & 0xF0) {
@@ -95,17 +121,21 @@ int showQtMessageBox(Hwnd owner, const std::string& text, const std::string& cap
     for (const auto& [button, result] : buttons) {
         if (result == escape) box.setEscapeButton(button);
     }
+    QtDialogLoop running(box);
     for (;;) {
         box.exec();
         for (const auto& [button, result] : buttons) {
             if (box.clickedButton() == button) return result;
         }
         if (escape != 0) return escape;
+        // Ended by the program's end: no button was pressed.
+        if (running.ended()) return 0;
     }
 }
 
 std::optional<std::string> showQtFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(widgetOf(request.owner));
+    makeModalTo(dialog, request.owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile
@@ -116,7 +146,8 @@ std::optional<std::string> showQtFileDialog(const FileDialogRequest& request) {
     if (!filter.empty()) dialog.setNameFilter(QString::fromStdString(filter));
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.initialFile.empty()) dialog.selectFile(QString::fromStdString(request.initialFile));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QtDialogLoop running(dialog);
+    if (dialog.exec() != QDialog::Accepted || running.ended() || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }
 
@@ -126,7 +157,7 @@ void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook() = std::move(hook)
 
 int messageBox(Hwnd owner, const std::string& text, const std::string& caption, UINT type) {
     if (messageBoxHook()) return messageBoxHook()(MessageBoxRequest{owner, text, caption, type});
-    if (!guiAvailable()) return 0;
+    if (!guiAvailable() || modalLoopsEnding()) return 0;
     if (getCapture() != 0) releaseCapture();
     OwnerDisabled disabled(owner);
     return showQtMessageBox(owner, text, caption, type);
@@ -173,7 +204,7 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request) {
     if (fileDialogHook()) {
         chosen = fileDialogHook()(request);
     } else {
-        if (!guiAvailable()) return std::nullopt;
+        if (!guiAvailable() || modalLoopsEnding()) return std::nullopt;
         if (getCapture() != 0) releaseCapture();
         OwnerDisabled disabled(request.owner);
         chosen = showQtFileDialog(request);

@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/gui.h"
 #include "platform/messaging.h"
+#include "platform/modal_loops.h"
 
 namespace platform {
 
@@ -85,6 +86,16 @@ bool runMnemonic(Hwnd dialog, char letter) {
     }
     return false;
 }
+
+// A dialog's modal loop, ended as its Cancel would end it.
+class DialogLoop final : public detail::ModalLoop {
+public:
+    explicit DialogLoop(Dialog& dialog) : dialog_(dialog) {}
+    void end() override { dialog_.endDialog(IDCANCEL); }
+
+private:
+    Dialog& dialog_;
+};
 
 }  // namespace
 
@@ -197,6 +208,8 @@ Hwnd Dialog::create(Hwnd owner) {
 }
 
 std::intptr_t Dialog::doModal(Hwnd owner) {
+    // The program is ending: nothing new is shown meanwhile.
+    if (modalLoopsEnding()) return -1;
     modal_ = true;
     ending_ = false;
     result_ = -1;
@@ -205,19 +218,24 @@ std::intptr_t Dialog::doModal(Hwnd owner) {
         modal_ = false;
         return -1;
     }
-    const bool disableOwner = owner != 0 && isWindowEnabled(owner);
-    if (disableOwner) enableWindow(owner, false);
-    if (!ending_ && isWindow(dialog)) {
+    const Hwnd ownerWindow = owner != 0 ? getTopLevel(owner) : 0;
+    const bool disableOwner = ownerWindow != 0 && isWindowEnabled(ownerWindow);
+    if (disableOwner) enableWindow(ownerWindow, false);
+    if (!ending_ && isWindow(dialog) && !modalLoopsEnding()) {
+        // The desktop keeps it above its owner and gives it the focus when
+        // the owner is clicked.
+        detail::markModal(dialog);
         showWindow(dialog, SW_SHOWNORMAL);
         QEventLoop loop;
         loop_ = &loop;
+        DialogLoop running(*this);
         if (!ending_) loop.exec();
         loop_ = nullptr;
     }
     // The owner comes back before the dialog goes, so that it is the one activated.
-    if (disableOwner) enableWindow(owner, true);
+    if (disableOwner && isWindow(ownerWindow)) enableWindow(ownerWindow, true);
     if (isWindow(dialog)) destroyWindow(dialog);
-    if (owner != 0 && isWindow(owner)) setActiveWindow(owner);
+    if (ownerWindow != 0 && isWindow(ownerWindow)) setActiveWindow(ownerWindow);
     modal_ = false;
     return ending_ ? result_ : -1;
 }

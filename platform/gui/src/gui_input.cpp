@@ -146,7 +146,9 @@ int virtualKey(int key) {
     }
 }
 
-void activate(Hwnd topLevel, int how) {
+// askDesktop: the program activates the window and asks the desktop to
+// follow; without it the desktop has done so already and is only heard.
+void activate(Hwnd topLevel, int how, bool askDesktop = true) {
     InputState& in = input();
     const Hwnd old = in.active;
     if (old == topLevel) return;
@@ -163,7 +165,7 @@ void activate(Hwnd topLevel, int how) {
     WidgetState* state = widgetState(topLevel);
     if (state == nullptr || in.active != topLevel) return;
     raiseTopLevel(topLevel);
-    if (state->widget != nullptr && state->widget->isVisible() && !offscreen()) {
+    if (askDesktop && state->widget != nullptr && state->widget->isVisible() && !offscreen()) {
         state->widget->raise();
         state->widget->activateWindow();
     }
@@ -382,8 +384,24 @@ void onActivationChange(Hwnd hwnd, bool nowActive) {
     // Only a real desktop changes activation behind the program's back; on
     // the offscreen platform Qt's notices merely echo our own, late.
     if (offscreen()) return;
-    if (nowActive && input().active != hwnd) activate(hwnd, WA_ACTIVE);
-    if (!nowActive && input().active == hwnd && QApplication::activeWindow() == nullptr) activate(0, WA_ACTIVE);
+    if (nowActive) {
+        // A window whose modal dialog runs takes no input: the desktop's
+        // activation goes on to that dialog, as a click on the owner does on
+        // Windows. Otherwise the desktop's choice is only taken note of:
+        // asking it again would answer every late notice with another
+        // request, and windows would swap activation for ever.
+        const Hwnd target = lastActivePopup(hwnd);
+        if (target != hwnd) {
+            if (input().active != target) activate(target, WA_ACTIVE);
+            if (WidgetState* state = widgetState(target); state != nullptr && state->widget != nullptr) {
+                state->widget->raise();
+                state->widget->activateWindow();
+            }
+        } else if (input().active != hwnd) {
+            activate(hwnd, WA_ACTIVE, false);
+        }
+    }
+    if (!nowActive && input().active == hwnd && QApplication::activeWindow() == nullptr) activate(0, WA_ACTIVE, false);
 }
 
 }  // namespace detail

@@ -72,6 +72,16 @@ void installGuiHooks();
 // parents up to the top-level window; true when one swallowed it.
 bool preTranslate(Msg& message);
 void raiseTopLevel(Hwnd hwnd);
+// A top-level window with an owner is told to the desktop as transient for
+// it, so that it stays above its owner; called before it is first shown.
+void attachToOwner(WidgetState& state);
+// A dialog about to run modally: the desktop gives it the focus when its
+// owner is clicked, and hands the owner no input meanwhile.
+void markModal(Hwnd dialog);
+// The enabled, visible window owned by a disabled top-level window that
+// should take its activation (the newest such, followed down to the last
+// one owned in turn); topLevel itself when it has none.
+Hwnd lastActivePopup(Hwnd topLevel);
 // Activates the next visible top-level window after hwnd was hidden or minimized.
 void activateNext(Hwnd hwnd);
 // A top-level window that became active gets back its focused descendant.

@@ -39,8 +39,10 @@ std::vector<Hwnd>& zOrder() {
     return *instance;
 }
 
-Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle) {
-    Qt::WindowFlags flags = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle, bool owned) {
+    // An owned window is a dialog to the desktop: kept above its owner, no
+    // taskbar button of its own.
+    Qt::WindowFlags flags = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : owned ? Qt::Dialog : Qt::Window;
     // The program's windows draw their own title bars and frames.
     if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
@@ -125,6 +127,55 @@ void raiseTopLevel(Hwnd hwnd) {
     order.insert(order.begin(), hwnd);
 }
 
+void attachToOwner(WidgetState& state) {
+    if (!isTopLevel(state) || state.widget == nullptr) return;
+    const WidgetState* owner = widgetState(getTopLevel(state.parent));
+    if (owner == nullptr || owner->widget == nullptr || owner == &state) return;
+    // Both need their native windows for the desktop to hear of the link.
+    owner->widget->winId();
+    state.widget->winId();
+    QWindow* window = state.widget->windowHandle();
+    QWindow* ownerWindow = owner->widget->windowHandle();
+    if (window != nullptr && ownerWindow != nullptr && window->transientParent() != ownerWindow) {
+        window->setTransientParent(ownerWindow);
+    }
+}
+
+void markModal(Hwnd dialog) {
+    WidgetState* state = widgetState(dialog);
+    if (state == nullptr || state->widget == nullptr || !isTopLevel(*state) || state->parent == 0) return;
+    attachToOwner(*state);
+    state->widget->setWindowModality(Qt::WindowModal);
+}
+
+namespace {
+
+// The visible window owned by owner that was activated or shown last; 0 for none.
+Hwnd newestOwnedBy(Hwnd owner) {
+    for (Hwnd candidate : topLevelZOrder()) {
+        const WidgetState* state = widgetState(candidate);
+        if (candidate != owner && state->parent != 0 && getTopLevel(state->parent) == owner && !state->minimized) {
+            return candidate;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+Hwnd lastActivePopup(Hwnd topLevel) {
+    Hwnd current = topLevel;
+    // Each step goes to a window owned by the one before, so the windows there are bound it.
+    for (std::size_t steps = states().size(); steps > 0; --steps) {
+        const WidgetState* state = widgetState(current);
+        if (state == nullptr || !(state->style & WS_DISABLED)) return current;
+        const Hwnd popup = newestOwnedBy(current);
+        if (popup == 0) return current;
+        current = popup;
+    }
+    return current;
+}
+
 // A window class's background brush: the dialog face colour.
 COLORREF defaultBackground() { return getSysColor(COLOR_BTNFACE); }
 
@@ -197,7 +248,7 @@ Hwnd createWidgetWindow(Window& window, const WindowSpec& params, bool* register
     state.parent = params.parent;
     state.text = params.text;
     state.widget = child ? new WindowWidget(hwnd, parentState->widget, Qt::Widget)
-                         : new WindowWidget(hwnd, nullptr, topLevelFlags(params.style, params.exStyle));
+                         : new WindowWidget(hwnd, nullptr, topLevelFlags(params.style, params.exStyle, params.parent != 0));
     state.widget->setGeometry(params.x, params.y, std::max(0, params.width), std::max(0, params.height));
     if (child) {
         parentState->children.push_back(hwnd);
@@ -372,6 +423,7 @@ bool showWindow(Hwnd hwnd, int command) {
         if ((state = widgetState(hwnd)) == nullptr) return wasVisible;
     }
     state->style |= WS_VISIBLE;
+    if (topLevel && state->parent != 0) detail::attachToOwner(*state);
     if (restore) {
         state->minimized = false;
         state->style &= ~WS_MINIMIZE;
@@ -513,7 +565,7 @@ std::intptr_t setWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
         if (detail::isTopLevel(*state) && ((old ^ state->exStyle) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) &&
             state->widget != nullptr) {
             const bool shown = state->widget->isVisible();
-            state->widget->setWindowFlags(detail::topLevelFlags(state->style, state->exStyle));
+            state->widget->setWindowFlags(detail::topLevelFlags(state->style, state->exStyle, state->parent != 0));
             if (shown) state->widget->show();
         }
         break;

@@ -12,6 +12,7 @@
 #include "platform/gui.h"
 #include "platform/menus.h"
 #include "platform/messaging.h"
+#include "platform/modal_loops.h"
 
 namespace platform {
 
@@ -96,6 +97,16 @@ std::uintptr_t showQtMenu(const Menu& menu, int x, int y) {
             action->setChecked(true);
         }
     }
+    if (modalLoopsEnding()) return 0;
+    // A menu open when the program ends closes with nothing chosen.
+    class MenuLoop final : public detail::ModalLoop {
+    public:
+        explicit MenuLoop(QMenu& menu) : menu_(menu) {}
+        void end() override { menu_.close(); }
+
+    private:
+        QMenu& menu_;
+    } running(qtMenu);
     QAction* chosen = qtMenu.exec(QPoint(x, y));
     return chosen != nullptr ? static_cast<std::uintptr_t>(chosen->data().toULongLong()) : 0;
 }

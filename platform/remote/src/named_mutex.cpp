@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/runtime_folder.h"
@@ -17,6 +19,23 @@ namespace {
 NamedMutex::State fail(std::string* error, std::string why) {
     if (error != nullptr) *error = std::move(why);
     return NamedMutex::State::Failed;
+}
+
+// The lock's file holds the decimal process id of its holder; only the
+// holder writes it, and only while it holds the lock.
+void writeHolder(int fd) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0) return;
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+}
+
+long readHolder(int fd) {
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && pid > 0 ? pid : 0;
 }
 
 }  // namespace
@@ -44,9 +63,11 @@ NamedMutex NamedMutex::create(const std::string& name, std::string* error) {
     if (locked == 0) {
         mutex.fd_ = fd;
         mutex.state_ = State::Created;
+        writeHolder(fd);
         return mutex;
     }
     const int why = errno;
+    if (why == EWOULDBLOCK) mutex.holder_ = readHolder(fd);
     ::close(fd);
     mutex.state_ = why == EWOULDBLOCK ? State::AlreadyExisted
                                       : fail(error, "cannot lock " + path + ": " + std::strerror(why));
@@ -54,13 +75,15 @@ NamedMutex NamedMutex::create(const std::string& name, std::string* error) {
 }
 
 NamedMutex::NamedMutex(NamedMutex&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::Failed)) {}
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::Failed)),
+      holder_(std::exchange(other.holder_, 0)) {}
 
 NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         state_ = std::exchange(other.state_, State::Failed);
+        holder_ = std::exchange(other.holder_, 0);
     }
     return *this;
 }

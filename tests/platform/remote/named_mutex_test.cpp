@@ -55,6 +55,7 @@ public:
     OtherHolder& operator=(const OtherHolder&) = delete;
 
     std::optional<State> found() const { return found_; }
+    pid_t pid() const { return pid_; }
     void kill(int signal) {
         if (pid_ <= 0) return;
         ::kill(pid_, signal);
@@ -94,11 +95,17 @@ TEST(NamedMutex, AnotherProcessHoldsItUntilItEndsAlsoWhenItIsKilled) {
     PrivateRuntime runtime;
     OtherHolder other(kName);
     ASSERT_EQ(other.found(), State::Created);
-    EXPECT_EQ(stateOf(kName), State::AlreadyExisted);
+    const NamedMutex later = NamedMutex::create(kName);
+    EXPECT_EQ(later.state(), State::AlreadyExisted);
+    EXPECT_EQ(later.holder(), other.pid()) << "a later creator can name the process that holds it";
     other.kill(SIGSTOP);  // a holder that hangs still holds it
     EXPECT_EQ(stateOf(kName), State::AlreadyExisted);
     other.kill(SIGKILL);  // a crash leaves nothing that keeps the next one out
-    EXPECT_EQ(stateOf(kName), State::Created);
+    NamedMutex next = NamedMutex::create(kName);
+    EXPECT_EQ(next.state(), State::Created);
+    EXPECT_EQ(next.holder(), 0) << "its own creator names no other holder";
+    // The next holder's id replaces the crashed one's.
+    EXPECT_EQ(NamedMutex::create(kName).holder(), getpid());
 }
 
 TEST(NamedMutex, AProgramItsHolderStartedDoesNotKeepIt) {

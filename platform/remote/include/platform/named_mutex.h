@@ -8,7 +8,8 @@
 // that ends in any way, so a copy that crashed never keeps a later one from
 // starting; programs this process starts do not inherit it. The file itself
 // stays: removing it could let two processes lock two different files of
-// the same name.
+// the same name. The holder writes its process id into it, so that a later
+// creator can name the process that has it.
 
 #include <string>
 
@@ -40,6 +41,10 @@ public:
     // What create found; it stays so after close.
     State state() const { return state_; }
 
+    // The process that holds it when it AlreadyExisted, as that holder
+    // wrote it into the file; 0 when unknown.
+    long holder() const { return holder_; }
+
     // CloseHandle: lets the next creator have it. Nothing happens for a
     // mutex that is not held.
     void close();
@@ -49,6 +54,7 @@ public:
 private:
     int fd_ = -1;
     State state_ = State::Failed;
+    long holder_ = 0;
 };
 
 }  // namespace platform
