@@ -146,4 +146,11 @@ bool inTheNotificationArea(const XDesktop& desktop, WindowId window) {
            std::find(managed.begin(), managed.end(), window) == managed.end();
 }
 
+// Replaces the text of the field at a point with text, as a user does: a
+// click into it, its text selected from the end, and typing.
+bool typeInto(const XDesktop& desktop, Point field, const std::string& text) {
+    return desktop.click(field) && desktop.keys({"End", "shift+Home"}) &&
+           desktop.run({"xdotool", "type", "--delay", "20", text}).exitCode == 0;
+}
+
 }  // namespace desktop_test

@@ -44,6 +44,9 @@ public:
     Point minimizeButton() const { return {window_.x + window_.width - kBorder - 26, titleBar().y}; }
     Point closeButton() const { return {window_.x + window_.width - kBorder - 10, titleBar().y}; }
     Point serverButton() const { return {window_.x + window_.width / 2, contentTop() + 15}; }
+    // Options the bottom row less its last 100 pixels, Help those 100 pixels.
+    Point optionsButton() const { return {window_.x + kBorder + (window_.width - 2 * kBorder - 100) / 2, bottomRow()}; }
+    Point helpButton() const { return {window_.x + window_.width - kBorder - 50, bottomRow()}; }
     Point onOffButton(int row) const { return {window_.x + kBorder + 22, rowTop(row) + 20}; }
     Point nameButton(int row) const { return {window_.x + (kBorder + 45 + window_.width - kBorder) / 2, rowTop(row) + 20}; }
     // The rectangle of row's name button.
@@ -59,10 +62,42 @@ public:
 
 private:
     int contentTop() const { return window_.y + kBorder + kTitleBar; }
+    int bottomRow() const { return window_.y + window_.height - kBorder - 15; }
     int rowTop(int row) const { return contentTop() + 30 + 40 * row; }
 
     Geometry window_;
 };
+
+// Places on the Options dialog ("Corvane Options"), from its rectangle: the
+// skin's border and title bar, then the property sheet with its tabs (80 by
+// 22 pixels from its corner at 2, 2) and its pages 4 pixels in from below
+// them; the pages as VetchDraw lays out the main page (type 101) and the
+// users page (type 100) of a 382 by 220 page; OK the first third of the
+// 35-pixel strip along the bottom (type 7).
+class OptionsFace {
+public:
+    explicit OptionsFace(const Geometry& dialog) : d_(dialog) {}
+    Point tab(int index) const { return sheet(2 + index * 80 + 40, 13); }
+    Point portField() const { return page(104, 39); }
+    // The users page: the fields right of the list, one 31-pixel step each.
+    Point userField(int k) const { return page(304, 15 + 31 * k); }
+    Point addUpdate() const { return page(190, 175); }
+    Point okButton() const {
+        const int inner = d_.width - 2 * MainWindowFace::kBorder;
+        return {d_.x + MainWindowFace::kBorder + inner / 6, d_.y + d_.height - MainWindowFace::kBorder - 17};
+    }
+
+private:
+    Point sheet(int x, int y) const {
+        return {d_.x + MainWindowFace::kBorder + x, d_.y + MainWindowFace::kBorderHeight - MainWindowFace::kBorder + y};
+    }
+    Point page(int x, int y) const { return sheet(4 + x, 22 + 4 + y); }
+    Geometry d_;
+};
+
+// Replaces the text of the field at a point with text, as a user does: a
+// click into it, its text selected from the end, and typing.
+bool typeInto(const XDesktop& desktop, Point field, const std::string& text);
 
 // A picture of a window taken from the X server, and where the window was.
 struct Picture {

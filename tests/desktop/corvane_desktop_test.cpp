@@ -321,40 +321,6 @@ std::string phonePage(const e2e::CorvaneProcess& server, const std::string& targ
     return phoneGet(server, target, line).body;
 }
 
-// Places on the Options dialog ("Corvane Options"), from its rectangle: the
-// skin's border and title bar, then the property sheet with its tabs (80 by
-// 22 pixels from its corner at 2, 2) and its pages 4 pixels in from below
-// them; the pages as VetchDraw lays out the main page (type 101) and the
-// users page (type 100) of a 382 by 220 page; OK the first third of the
-// 35-pixel strip along the bottom (type 7).
-class OptionsFace {
-public:
-    explicit OptionsFace(const Geometry& dialog) : d_(dialog) {}
-    Point tab(int index) const { return sheet(2 + index * 80 + 40, 13); }
-    Point portField() const { return page(104, 39); }
-    // The users page: the fields right of the list, one 31-pixel step each.
-    Point userField(int k) const { return page(304, 15 + 31 * k); }
-    Point addUpdate() const { return page(190, 175); }
-    Point okButton() const {
-        const int inner = d_.width - 2 * MainWindowFace::kBorder;
-        return {d_.x + MainWindowFace::kBorder + inner / 6, d_.y + d_.height - MainWindowFace::kBorder - 17};
-    }
-
-private:
-    Point sheet(int x, int y) const {
-        return {d_.x + MainWindowFace::kBorder + x, d_.y + MainWindowFace::kBorderHeight - MainWindowFace::kBorder + y};
-    }
-    Point page(int x, int y) const { return sheet(4 + x, 22 + 4 + y); }
-    Geometry d_;
-};
-
-// Replaces the text of the field at a point with text, as a user does: a
-// click into it, its text selected from the end, and typing.
-bool typeInto(const XDesktop& desktop, Point field, const std::string& text) {
-    return desktop.click(field) && desktop.keys({"End", "shift+Home"}) &&
-           desktop.run({"xdotool", "type", "--delay", "20", text}).exitCode == 0;
-}
-
 // Through the Options dialog of the running program: a new user with a
 // password and level 5, and another port. After OK the phone logs in as
 // that user on the new port and sees only the bookmarks up to level 5.

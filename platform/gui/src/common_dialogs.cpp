@@ -43,7 +43,10 @@ public:
     ~OwnerDisabled() {
         if (disabled_ && isWindow(owner_)) {
             enableWindow(owner_, true);
-            setActiveWindow(owner_);
+            // The box was Qt's, not one of our windows: the owner still
+            // counts as active here, and the desktop must be asked to give
+            // it the focus back, or the focus stays with nobody.
+            setForegroundWindow(owner_);
         }
     }
     OwnerDisabled(const OwnerDisabled&) = delete;

@@ -391,7 +391,14 @@ void onActivationChange(Hwnd hwnd, bool nowActive) {
         // asking it again would answer every late notice with another
         // request, and windows would swap activation for ever.
         const Hwnd target = lastActivePopup(hwnd);
-        if (target != hwnd) {
+        if (target == hwnd && (widgetState(hwnd)->style & WS_DISABLED)) {
+            // Disabled with none of our windows over it: a box or file
+            // dialog of the toolkit's runs over it, and takes the activation.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
+                modal->raise();
+                modal->activateWindow();
+            }
+        } else if (target != hwnd) {
             if (input().active != target) activate(target, WA_ACTIVE);
             if (WidgetState* state = widgetState(target); state != nullptr && state->widget != nullptr) {
                 state->widget->raise();

@@ -46,6 +46,7 @@ Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle, bool owned) {
     // The program's windows draw their own title bars and frames.
     if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
 }
 
@@ -128,7 +129,9 @@ void raiseTopLevel(Hwnd hwnd) {
 }
 
 void attachToOwner(WidgetState& state) {
-    if (!isTopLevel(state) || state.widget == nullptr) return;
+    // Tool windows (tooltips) float above everything already, and a
+    // desktop that took one for a dialog of its owner would hand it the focus.
+    if (!isTopLevel(state) || state.widget == nullptr || (state.exStyle & WS_EX_TOOLWINDOW)) return;
     const WidgetState* owner = widgetState(getTopLevel(state.parent));
     if (owner == nullptr || owner->widget == nullptr || owner == &state) return;
     // Both need their native windows for the desktop to hear of the link.
@@ -150,11 +153,13 @@ void markModal(Hwnd dialog) {
 
 namespace {
 
-// The visible window owned by owner that was activated or shown last; 0 for none.
+// The visible window owned by owner that was activated or shown last; 0
+// for none. Tool windows (tooltips) are never activated, so never count.
 Hwnd newestOwnedBy(Hwnd owner) {
     for (Hwnd candidate : topLevelZOrder()) {
         const WidgetState* state = widgetState(candidate);
-        if (candidate != owner && state->parent != 0 && getTopLevel(state->parent) == owner && !state->minimized) {
+        if (candidate != owner && state->parent != 0 && getTopLevel(state->parent) == owner && !state->minimized &&
+            !(state->exStyle & WS_EX_TOOLWINDOW)) {
             return candidate;
         }
     }
@@ -562,7 +567,7 @@ std::intptr_t setWindowLong(Hwnd hwnd, int index, std::intptr_t value) {
         const DWORD old = state->exStyle;
         state->exStyle = static_cast<DWORD>(value);
         // A tool window (no taskbar entry) is a window kind of its own in Qt.
-        if (detail::isTopLevel(*state) && ((old ^ state->exStyle) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) &&
+        if (detail::isTopLevel(*state) && ((old ^ state->exStyle) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)) &&
             state->widget != nullptr) {
             const bool shown = state->widget->isVisible();
             state->widget->setWindowFlags(detail::topLevelFlags(state->style, state->exStyle, state->parent != 0));

@@ -28,7 +28,8 @@ ToolTip::~ToolTip() {
 Hwnd ToolTip::create(Hwnd owner) {
     WindowSpec params;
     params.style = WS_POPUP;
-    params.exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    // A tip never takes the focus from the window the user works in.
+    params.exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
     params.parent = owner;
     params.width = 10;
     params.height = 10;

@@ -58,6 +58,8 @@ inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// Never activated: the desktop gives it no focus, even when it is shown or clicked.
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // Class styles.
 inline constexpr DWORD CS_VREDRAW = 0x0001;
