@@ -44,6 +44,10 @@ public:
     Point minimizeButton() const { return {window_.x + window_.width - kBorder - 26, titleBar().y}; }
     Point closeButton() const { return {window_.x + window_.width - kBorder - 10, titleBar().y}; }
     Point serverButton() const { return {window_.x + window_.width / 2, contentTop() + 15}; }
+    // Options, the left one of the two buttons along the bottom.
+    Point optionsButton() const {
+        return {window_.x + kBorder + (window_.width - 2 * kBorder - 100) / 2, window_.y + window_.height - kBorder - 15};
+    }
     Point onOffButton(int row) const { return {window_.x + kBorder + 22, rowTop(row) + 20}; }
     Point nameButton(int row) const { return {window_.x + (kBorder + 45 + window_.width - kBorder) / 2, rowTop(row) + 20}; }
     // The rectangle of row's name button.
@@ -120,6 +124,9 @@ private:
     const XDesktop& desktop_;
     std::unique_ptr<e2e::CorvaneProcess> process_;
 };
+
+// Whether something accepts connections on the loopback port, as a phone's gateway would connect.
+bool listensOn(int port);
 
 // Whether the window is the one Corvane offers: viewable and managed by the
 // window manager (it has a taskbar entry).
