@@ -545,6 +545,8 @@ void CServerDlg::toggleServer() {
     } else if (connection == nullptr) {
         std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
     } else {
+        // A new try: why the last one failed no longer says why the server is off.
+        serverFailure_.reset();
         const int32_t number = listeningPort();
         // A listener that failed is still the plug-in's until it is let go.
         if (listenHandle_ != 0 && connection->Disconnect != nullptr) connection->Disconnect(&listenHandle_);
@@ -574,18 +576,9 @@ void CServerDlg::restartServer() {
 }
 
 int32_t CServerDlg::listeningPort() const {
-    const Preference* port = programGroup_.find("Port");
-    if (port == nullptr) return kDefaultPort;
-    if (port->Type == PreferenceType::Integer && port->Integer >= 1 && port->Integer <= 65535) return port->Integer;
-    // Port 0 would let the system pick any port, and the plug-in refuses
-    // what is no port at all; neither is what the user meant. The stored
-    // value stays as it is.
-    const std::string stored = port->Type == PreferenceType::Integer ? "reads as " + std::to_string(port->Integer)
-                               : port->Type == PreferenceType::Text  ? "is \"" + port->Text + "\""
-                                                                     : "is of type " + std::to_string(port->Type);
-    std::cerr << "Corvane: the stored Port " << stored << ", which is not a port number (1 to 65535); using port "
-              << kDefaultPort << "\n";
-    return kDefaultPort;
+    const PortChoice choice = listeningPortOf(programGroup_, portPrivileges_);
+    if (!choice.Note.empty()) std::cerr << "Corvane: " << choice.Note << "\n";
+    return choice.Port;
 }
 
 void CServerDlg::onListenState(const ConnectionRecord& listener) {
@@ -604,9 +597,12 @@ void CServerDlg::onListenState(const ConnectionRecord& listener) {
                                  : nullptr;
         if (reason != nullptr) failure = reason;
         std::cerr << "Corvane: the server could not start" << (failure.empty() ? "" : ": " + failure) << "\n";
+        // Kept for the tooltip and the tip, and so that OK in Options tries again.
+        serverFailure_ = listenFailure(listener.port, failure, platform::firstUnprivilegedPort(portPrivileges_));
     } else {
         portText_ = portTextFor(listener.port);
         serverActive_ = true;
+        serverFailure_.reset();
         std::cerr << "Corvane: serving phones on port " << listener.port << "\n";
         startSecureListener(listener.port);
     }
@@ -704,10 +700,15 @@ void CServerDlg::onAddressReport(WPARAM address) {
     if (bar == nullptr) return;
     const std::string text = addressText(static_cast<uint32_t>(address), portText_);
     const std::string title = mainWindowTitle(text);
-    // The tip follows the title only when the title changed.
-    if (!bar->SetTitle(title)) return;
-    setWindowText(hwnd(), title);
-    tray_.setTip(notificationTip(text, portText_));
+    // The tip follows the title only when the title changed, or when why the
+    // server is off changed: a failed start leaves the title as it was, and
+    // the tip is the one place in the notification area that can say it.
+    const std::string note = serverFailure_ && !serverActive_ ? failureNote(*serverFailure_) : std::string();
+    const bool titleChanged = bar->SetTitle(title);
+    if (!titleChanged && note == tipFailureNote_) return;
+    if (titleChanged) setWindowText(hwnd(), title);
+    tipFailureNote_ = note;
+    tray_.setTip(notificationTip(text, portText_, note));
 }
 
 void CServerDlg::onNewerVersion(std::unique_ptr<VersionRecord> newer) {
@@ -858,7 +859,7 @@ std::string CServerDlg::toolTipTextFor(int controlId) const {
     case kTitleBarId: return titleTip(getWindowText(hwnd()), address_, securePort(), httpsFingerprint_);
     case Command::Options: return kOptionsTip;
     case Command::Help: return kHelpTip;
-    case Command::ServerToggle: return serverButtonTip(serverActive_);
+    case Command::ServerToggle: return serverButtonTip(serverActive_, serverFailure_ ? &*serverFailure_ : nullptr);
     default: break;
     }
     const MenuList& menus = plugins_.Menus;

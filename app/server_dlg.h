@@ -25,6 +25,8 @@
 #include "app/dialogs/menu_editing_host.h"
 #include "app/dialogs/options_host.h"
 #include "app/main_window_buttons.h"
+#include "app/server_failure.h"
+#include "app/server_port.h"
 #include "app/skin/graphics_host.h"
 #include "app/skin/skin_registry.h"
 #include "app/skin/skinned_dialog.h"
@@ -32,6 +34,7 @@
 #include "menu/plugin_loader.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/port_privileges.h"
 #include "server/request_cycle.h"
 #include "settings/preferences.h"
 #include "settings/settings_file.h"
@@ -43,9 +46,6 @@
 namespace corvane {
 
 class COptionsDlg;
-
-// The port used when the settings name none, or none that is a port.
-inline constexpr int32_t kDefaultPort = 80;
 
 // Posted to itself after a minimize: hides the window in the notification area.
 inline constexpr platform::UINT WM_HIDE_MINIMIZED = platform::WM_APP + 0x49;
@@ -110,6 +110,9 @@ public:
     // The key a downloaded installer's signature must verify against: the
     // vendor's, unless a test trusts a key of its own.
     void trustUpdateKey(const UpdateKey& key) { updateKey_ = key; }
+    // Which ports this process may listen on: the system's answer, unless
+    // a test decides (before the start-up, whose server start asks).
+    void assumePortPrivileges(const platform::PortPrivilegeFacts& facts) { portPrivileges_ = facts; }
 
     // What the Options dialog and the menu editors edit.
     platform::Hwnd mainWindowHandle() const override { return hwnd(); }
@@ -128,6 +131,10 @@ public:
 
     // Read access for the window's owners and tests.
     bool serverActive() const override { return serverActive_; }
+    bool serverStartFailed() const override { return serverFailure_.has_value(); }
+    int32_t defaultPort() const override { return defaultPortFor(portPrivileges_); }
+    // Why the last start failed, until the next start or a stop.
+    const std::optional<ServerFailure>& serverFailure() const { return serverFailure_; }
     const std::string& portText() const { return portText_; }
     // The HTTPS listener's port while it listens (0: none) and its certificate's fingerprint.
     int32_t securePort() const { return httpsFingerprint_.empty() ? 0 : securePort_; }
@@ -225,6 +232,9 @@ private:
     CvListenHandle listenHandle_ = 0;
     bool listenPending_ = false;  // Listen was called and has not been reported on yet
     std::string portText_;  // " (Port n)" while listening, else empty
+    std::optional<ServerFailure> serverFailure_;  // why the last start failed, until the next one
+    std::string tipFailureNote_;  // the failure's note the notification tip shows
+    platform::PortPrivilegeFacts portPrivileges_ = platform::portPrivilegeFacts();
     uint32_t address_ = 0;  // the PC's address as last reported, in network order
     // The HTTPS listener, started once the phones' listener listens.
     CvListenHandle secureHandle_ = 0;

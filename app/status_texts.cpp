@@ -49,8 +49,34 @@ std::string titleTip(const std::string& title, uint32_t networkOrderAddress, int
     return title + "\n" + secure + "\nCertificate SHA-256: " + fingerprint;
 }
 
-std::string notificationTip(const std::string& address, const std::string& portText) {
-    return (address + " " + portText).substr(0, platform::kNotifyTipLength);
+std::string notificationTip(const std::string& address, const std::string& portText,
+                            const std::string& failureNote) {
+    return (address + " " + (portText.empty() ? failureNote : portText)).substr(0, platform::kNotifyTipLength);
+}
+
+std::string failureNote(const ServerFailure& failure) {
+    const std::string port = std::to_string(failure.Port);
+    switch (failure.What) {
+    case ServerFailure::Kind::PortInUse: return " (Port " + port + " in use)";
+    case ServerFailure::Kind::NoPermission: return " (Port " + port + " not permitted)";
+    case ServerFailure::Kind::Other: break;
+    }
+    return failure.Message.empty() ? " (Server off)" : " (Server off: " + failure.Message + ")";
+}
+
+std::string failureReason(const ServerFailure& failure) {
+    const std::string port = std::to_string(failure.Port);
+    switch (failure.What) {
+    case ServerFailure::Kind::PortInUse: return "port " + port + " is in use by another program";
+    case ServerFailure::Kind::NoPermission:
+        if (failure.Port >= 0 && failure.Port < failure.FirstUnprivilegedPort) {
+            return "no permission for port " + port + ", which is below " +
+                   std::to_string(failure.FirstUnprivilegedPort);
+        }
+        return "no permission for port " + port;
+    case ServerFailure::Kind::Other: break;
+    }
+    return failure.Message.empty() ? "the connection plug-in gave no reason" : failure.Message;
 }
 
 std::string serverCaption(bool active, const std::string& portText) {
@@ -61,9 +87,11 @@ std::string serverCaption(bool active, const std::string& portText) {
     return caption + ")";
 }
 
-std::string serverButtonTip(bool active) {
-    return std::string("Click here to ") + (active ? "disable" : "enable") +
-           " the server (enabled allows for remote access)";
+std::string serverButtonTip(bool active, const ServerFailure* failure) {
+    std::string tip = std::string("Click here to ") + (active ? "disable" : "enable") +
+                      " the server (enabled allows for remote access)";
+    if (!active && failure != nullptr) tip += " - " + failureReason(*failure);
+    return tip;
 }
 
 std::string nameButtonTip(const MenuPlugin& plugin, bool singleUser) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/server_failure.h"
 #include "menu/menu_plugin.h"
 
 namespace corvane {
@@ -32,8 +33,19 @@ std::string titleTip(const std::string& title, uint32_t networkOrderAddress, int
                      const std::string& fingerprint);
 
 // The notification tip: the address text, a blank and the port text, cut
-// to the 63 characters a tip holds.
-std::string notificationTip(const std::string& address, const std::string& portText);
+// to the 63 characters a tip holds. While the server does not listen the
+// port text is empty, and a failure's note takes its place.
+std::string notificationTip(const std::string& address, const std::string& portText,
+                            const std::string& failureNote = {});
+
+// Why the server is off, short enough for the tip after the longest
+// address text: " (Port 8080 in use)", " (Port 80 not permitted)", or
+// " (Server off: " and the connection plug-in's words.
+std::string failureNote(const ServerFailure& failure);
+
+// Why the server is off, in a sentence's words: "port 8080 is in use by
+// another program", "no permission for port 80, which is below 1024" ...
+std::string failureReason(const ServerFailure& failure);
 
 // "Server (active, " or "Server (inactive, ", the port text without its
 // parentheses, and ")": two blanks after the comma while active, since the
@@ -43,7 +55,9 @@ std::string serverCaption(bool active, const std::string& portText);
 // The tooltips of the fixed buttons.
 inline constexpr const char* kOptionsTip = "Click here to change program preferences";
 inline constexpr const char* kHelpTip = "Click here for a list of ways to get Help with Corvane";
-std::string serverButtonTip(bool active);
+// The server button's: after a failed start the inactive text is followed
+// by " - " and the reason.
+std::string serverButtonTip(bool active, const ServerFailure* failure = nullptr);
 
 // A row's name button: the plug-in's description, and, unless the program
 // runs for a single user, " - Min security: " and the menu's level, or

@@ -186,8 +186,13 @@ void COptionsDlg::onServerReport(const ServerReport& report) {
                "", MB_OK | MB_ICONWARNING);
 }
 
+// A running server restarts with the new settings, and one whose last
+// start failed starts with them: the new port is most often what the user
+// changed to make it start. A server the user switched off stays off.
+bool COptionsDlg::serverToRestart() const { return host_.serverActive() || host_.serverStartFailed(); }
+
 void COptionsDlg::OnOK() {
-    const bool restart = host_.serverActive();
+    const bool restart = serverToRestart();
     if (!applyAndSave(PSBTN_OK)) return;
     if (restart) {
         restartServer(true);
@@ -204,7 +209,7 @@ void COptionsDlg::OnCancel() {
 
 bool COptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (loWord(wParam) == kApplyId) {
-        const bool restart = host_.serverActive();
+        const bool restart = serverToRestart();
         if (applyAndSave(PSBTN_APPLYNOW) && restart) restartServer(false);
     }
     return Dialog::OnCommand(wParam, lParam);

@@ -8,7 +8,8 @@
 // file cannot be written, the main window's state is put back as it was and
 // the dialog stays open with everything typed; only after a successful save
 // is a running server restarted (stop, then start) with the new settings,
-// and when it then cannot listen the user is told why.
+// or one whose last start failed started again, and when it then cannot
+// listen the user is told why.
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,7 @@ public:
 private:
     // OK and Apply: the pages apply and the file is saved, or nothing changed.
     bool applyAndSave(platform::WPARAM sheetButton);
+    bool serverToRestart() const;
     void restartServer(bool endWhenListening);
     void onServerReport(const ServerReport& report);
     void stopAwaitingServer();

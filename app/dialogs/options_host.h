@@ -55,8 +55,14 @@ public:
 
     // Whether the server listens now.
     virtual bool serverActive() const = 0;
-    // Stops the server, then starts it on the configured port (the server
-    // toggle twice); its outcome reaches the watcher.
+    // Whether it is off because its last start failed, rather than switched
+    // off by the user: OK and Apply start it again with the new settings.
+    virtual bool serverStartFailed() const = 0;
+    // The port the server listens on while the settings name none.
+    virtual int32_t defaultPort() const = 0;
+    // Stops the server if it runs, then starts it on the configured port
+    // (the server toggle twice, or once after a failed start); its outcome
+    // reaches the watcher.
     virtual void restartServer() = 0;
     // Called with every report of the connection plug-in after the server
     // was switched on, until replaced; an empty function stops the calls.

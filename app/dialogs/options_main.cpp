@@ -118,8 +118,10 @@ void COptionsMain::createControls() {
 
 void COptionsMain::fillControls() {
     setChecked(kAutorunId, working_.lookup("Autorun").Bool);
-    setWindowText(port_.hwnd(), working_.contains("Port") ? std::to_string(working_.lookup("Port").Integer)
-                                                          : std::string(kDefaultPort));
+    // Without a stored port the field shows the one the server uses, so that
+    // OK stores what really serves the phones.
+    setWindowText(port_.hwnd(), std::to_string(working_.contains("Port") ? working_.lookup("Port").Integer
+                                                                         : host_.defaultPort()));
     if (working_.contains("Max items")) {
         const int64_t stored = working_.lookup("Max items").Integer;
         setWindowText(maxItems_.hwnd(), std::to_string(stored < 0 ? -stored : stored));

@@ -27,8 +27,8 @@ public:
     static constexpr int kBrowseId = 113;
     static constexpr int kLogFileId = 114;
 
-    // What the page shows for preferences the group does not hold.
-    static constexpr const char* kDefaultPort = "80";
+    // What the page shows for preferences the group does not hold; for
+    // the port, the one the server listens on then (the host's default).
     static constexpr const char* kDefaultMaxItems = "20";
     static constexpr const char* kDefaultLogName = "logfile.txt";
 

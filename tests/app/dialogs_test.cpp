@@ -93,6 +93,16 @@ protected:
         pump();
     }
 
+    // The port typed into the main page's field over what it held, as the user types it.
+    static void typePort(COptionsDlg& options, int port) {
+        const Hwnd field = getDlgItem(options.mainPage().hwnd(), COptionsMain::kPortId);
+        setFocus(field);
+        sendMessage(field, EM_SETSEL, 0, -1);
+        gui_input::typeKey(options.hwnd(), Qt::Key_Delete);
+        gui_input::typeText(options.hwnd(), std::to_string(port).c_str());
+        pump();
+    }
+
     QObject timers_;
     std::vector<std::string> boxes;
 };
@@ -169,12 +179,7 @@ TEST_F(Dialogs, OkInTheOptionsMovesTheRunningServerToTheNewPortAndSaves) {
     whenOpened([&](Window* opened) {
         auto* options = dynamic_cast<COptionsDlg*>(opened);
         ASSERT_NE(options, nullptr);
-        const Hwnd field = getDlgItem(options->mainPage().hwnd(), COptionsMain::kPortId);
-        setFocus(field);
-        sendMessage(field, EM_SETSEL, 0, -1);
-        gui_input::typeKey(options->hwnd(), Qt::Key_Delete);
-        gui_input::typeText(options->hwnd(), std::to_string(newPort).c_str());
-        pump();
+        typePort(*options, newPort);
         clickIn(options, getDlgItem(options->hwnd(), IDOK));
     });
     mouse().click(centreOf(control(Command::Options)));
@@ -253,6 +258,110 @@ TEST_F(Dialogs, AServerThatCannotListenReportsWhy) {
     EXPECT_FALSE(window().serverActive());
     EXPECT_NE(reports[0].Failure.find("Port " + std::to_string(held)), std::string::npos) << reports[0].Failure;
     window().watchServerReports({});
+}
+
+// In the Options dialog the user types another port and presses OK or
+// Apply: a server whose start failed starts on it, and one the user
+// switched off stays off.
+struct NewPortCase {
+    const char* name;
+    bool failedBefore;  // else switched off by the user
+    int buttonId;
+};
+
+void PrintTo(const NewPortCase& param, std::ostream* out) { *out << param.name; }
+
+class NewPort : public Dialogs, public ::testing::WithParamInterface<NewPortCase> {};
+
+TEST_P(NewPort, StartsTheServerOnlyWhenItsStartFailed) {
+    const NewPortCase& c = GetParam();
+    int held = 0;
+    const int blocker = holdPortOnEveryAddress(held);
+    ASSERT_GT(held, 0);
+    start({Plugin::VetchDraw, Plugin::Connection},
+          settingsText(portLine(std::to_string(c.failedBefore ? held : port())) + kSingleUser, singleUserRecord()));
+    if (c.failedBefore) {
+        ASSERT_TRUE(pumpUntil([this] { return window().serverFailure().has_value(); }));
+        EXPECT_EQ(window().serverFailure()->What, ServerFailure::Kind::PortInUse);
+    } else {
+        ASSERT_TRUE(pumpUntil([this] { return window().serverActive(); }));
+        mouse().click(centreOf(control(Command::ServerToggle)));
+        pump();
+        ASSERT_FALSE(window().serverActive());
+        EXPECT_FALSE(window().serverStartFailed());
+    }
+    const int newPort = freePort();
+    bool ended = false;
+    whenOpened([&](Window* opened) {
+        auto* options = dynamic_cast<COptionsDlg*>(opened);
+        ASSERT_NE(options, nullptr);
+        typePort(*options, newPort);
+        clickIn(options, getDlgItem(options->hwnd(), c.buttonId));
+        if (c.failedBefore) pumpUntil([this] { return window().serverActive(); });
+        pump();
+        // OK ends the modal run (once the server listens, when it starts one); Apply leaves it running.
+        ended = options->result() == IDOK;
+        if (!ended) sendMessage(options->hwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    mouse().click(centreOf(control(Command::Options)));
+    ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    ::close(blocker);
+    EXPECT_EQ(ended, c.buttonId == IDOK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_NE(readFile(file("Preferences.xml")).find(portLine(std::to_string(newPort))), std::string::npos);
+    if (c.failedBefore) {
+        EXPECT_TRUE(window().serverActive());
+        EXPECT_FALSE(window().serverStartFailed());
+        EXPECT_EQ(window().portText(), " (Port " + std::to_string(newPort) + ")");
+        EXPECT_NE(phoneGet(newPort, "/").find("Session"), std::string::npos);
+    } else {
+        EXPECT_FALSE(window().serverActive());
+        EXPECT_TRUE(portFree(newPort)) << "a server switched off was started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, NewPort,
+                         ::testing::Values(NewPortCase{"OkAfterAFailedStart", true, IDOK},
+                                           NewPortCase{"ApplyAfterAFailedStart", true, COptionsDlg::kApplyId},
+                                           NewPortCase{"OkWhenSwitchedOff", false, IDOK},
+                                           NewPortCase{"ApplyWhenSwitchedOff", false, COptionsDlg::kApplyId}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A first start of a user's program, which may not listen on port 80:
+// the server listens on 8080, says so, and stores nothing; the Options
+// dialog shows 8080, and OK stores it.
+TEST_F(Dialogs, AFirstStartWithoutPrivilegesUses8080AndTheOptionsShowIt) {
+    assumePortPrivileges(platform::PortPrivilegeFacts{1000, 0, 1024});
+    ::testing::internal::CaptureStderr();
+    start({Plugin::VetchDraw, Plugin::Connection});
+    // Another program may hold 8080 on this machine: then the start fails there.
+    pumpUntil([this] { return window().serverActive() || window().serverStartFailed(); });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Corvane: no port is set; using port 8080"), std::string::npos) << said;
+    if (window().serverActive()) {
+        EXPECT_EQ(window().portText(), " (Port 8080)");
+    } else {
+        ASSERT_TRUE(window().serverStartFailed()) << "the server did not report";
+        EXPECT_EQ(window().serverFailure()->Port, 8080);
+    }
+    EXPECT_FALSE(window().programGroup().contains("Port"));
+    EXPECT_EQ(window().defaultPort(), 8080);
+
+    std::string shown;
+    whenOpened([&](Window* opened) {
+        auto* options = dynamic_cast<COptionsDlg*>(opened);
+        ASSERT_NE(options, nullptr);
+        shown = getWindowText(getDlgItem(options->mainPage().hwnd(), COptionsMain::kPortId));
+        clickIn(options, getDlgItem(options->hwnd(), IDOK));
+        // It ends once the server listens again; should 8080 be taken, it says so and stays.
+        pumpUntil([&] { return options->result() == IDOK || boxes.size() > 1; });
+        if (options->result() != IDOK) sendMessage(options->hwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    mouse().click(centreOf(control(Command::Options)));
+    ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    EXPECT_EQ(shown, "8080");
+    EXPECT_EQ(window().programGroup().lookup("Port").Integer, 8080);
+    EXPECT_NE(readFile(file("Preferences.xml")).find(portLine("8080")), std::string::npos);
 }
 
 // Without a screen a first start opens no dialog: nobody could answer it,

@@ -165,6 +165,7 @@ ObservedServerDlg& MainWindowTest::start(const std::vector<std::string>& plugins
     }
     window_ = std::make_unique<ObservedServerDlg>(folder_);
     window_->setCommandLine(commandLine);
+    if (privileges_) window_->assumePortPrivileges(*privileges_);
     EXPECT_TRUE(window_->startUp());
     // Qt drops a move to where the cursor already is: put it away from the window.
     mouse().park();

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ protected:
                              const std::string& commandLine = {});
     // Closes the window as the user does and lets it end.
     void close();
+    // What the next start's window takes to be this process's privileges
+    // (by default the system's own).
+    void assumePortPrivileges(const platform::PortPrivilegeFacts& facts) { privileges_ = facts; }
 
     ObservedServerDlg& window() { return *window_; }
     Hwnd hwnd() const { return window_ ? window_->hwnd() : 0; }
@@ -126,6 +130,7 @@ private:
     std::string savedConfigHome_;
     bool hadConfigHome_ = false;
     int port_ = 0;
+    std::optional<platform::PortPrivilegeFacts> privileges_;
     std::unique_ptr<ObservedServerDlg> window_;
 };
 

@@ -65,6 +65,60 @@ TEST(ServerCaption, HasTwoBlanksAfterTheCommaWhileActiveAndNoneWhenInactive) {
     EXPECT_EQ(serverButtonTip(false), "Click here to enable the server (enabled allows for remote access)");
 }
 
+// Why a start failed, from the connection plug-in's words, as the server
+// button's tooltip and the notification tip say it.
+struct FailureCase {
+    const char* name;
+    int32_t port;
+    std::string message;
+    ServerFailure::Kind kind;
+    std::string reason;  // after the tooltip's " - "
+    std::string note;    // in the tip, where the port text stands while listening
+};
+
+void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
+
+class FailureTexts : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTexts, SayWhyTheServerIsOffAndFitTheTip) {
+    const FailureCase& c = GetParam();
+    const ServerFailure failure = listenFailure(c.port, c.message, 1024);
+    EXPECT_EQ(failure.What, c.kind);
+    EXPECT_EQ(failureReason(failure), c.reason);
+    EXPECT_EQ(serverButtonTip(false, &failure),
+              "Click here to enable the server (enabled allows for remote access) - " + c.reason);
+    EXPECT_EQ(serverButtonTip(true, &failure), "Click here to disable the server (enabled allows for remote access)")
+        << "a listening server has no reason to be off";
+    EXPECT_EQ(failureNote(failure), c.note);
+    // Cut to the tip's 63 characters, as the plug-in's own words may need.
+    EXPECT_EQ(notificationTip("http://10.0.0.7", "", failureNote(failure)), ("http://10.0.0.7 " + c.note).substr(0, 63));
+    // With the longest address text the note of a port in use or refused still fits the 63 characters.
+    const std::string longest = notificationTip("No usable IP address detected", "", failureNote(failure));
+    if (c.kind != ServerFailure::Kind::Other) {
+        EXPECT_EQ(longest, "No usable IP address detected " + c.note);
+    }
+    EXPECT_LE(longest.size(), 63u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FailureTexts,
+    ::testing::Values(
+        FailureCase{"PortInUse", 8080, "Port 8080: Address already in use", ServerFailure::Kind::PortInUse,
+                    "port 8080 is in use by another program", " (Port 8080 in use)"},
+        FailureCase{"PrivilegedPort", 80, "Port 80: Permission denied", ServerFailure::Kind::NoPermission,
+                    "no permission for port 80, which is below 1024", " (Port 80 not permitted)"},
+        FailureCase{"HighestPrivilegedPort", 1023, "Port 1023: Permission denied", ServerFailure::Kind::NoPermission,
+                    "no permission for port 1023, which is below 1024", " (Port 1023 not permitted)"},
+        // Refused above the privileged ports: by a security module, say, not for being below 1024.
+        FailureCase{"RefusedAbove1024", 65535, "Port 65535: Permission denied", ServerFailure::Kind::NoPermission,
+                    "no permission for port 65535", " (Port 65535 not permitted)"},
+        FailureCase{"AnythingElse", 8080, "Port 8080: Cannot assign requested address", ServerFailure::Kind::Other,
+                    "Port 8080: Cannot assign requested address",
+                    " (Server off: Port 8080: Cannot assign requested address)"},
+        FailureCase{"NoReason", 8080, "", ServerFailure::Kind::Other, "the connection plug-in gave no reason",
+                    " (Server off)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using Status = MainWindowTest;
 
 // What the connection plug-in reports of its listening endpoint.
@@ -169,6 +223,13 @@ TEST_F(Status, APortAlreadyTakenShowsTheServerInactiveAndTheReason) {
         << said;
     EXPECT_FALSE(window().serverActive());
     EXPECT_EQ(paintNow(control(Command::ServerToggle)).caption, "Server (inactive, )");
+    // The window says why: the server button's tooltip, and the tip once the address is reported.
+    const std::string inUse = "port " + std::to_string(port) + " is in use by another program";
+    EXPECT_EQ(askTip(hwnd(), control(Command::ServerToggle)),
+              "Click here to enable the server (enabled allows for remote access) - " + inUse);
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, address("10.0.0.7"), 0);
+    EXPECT_EQ(getWindowText(hwnd()), "Corvane - http://10.0.0.7");
+    EXPECT_EQ(notifyIconOf(hwnd(), TrayIcon::kId)->tip, "http://10.0.0.7  (Port " + std::to_string(port) + " in use)");
 
     // The rest of the window works: a row switches, and the server tries again.
     mouse().click(centreOf(control(4000)));
@@ -178,6 +239,37 @@ TEST_F(Status, APortAlreadyTakenShowsTheServerInactiveAndTheReason) {
     mouse().click(centreOf(control(Command::ServerToggle)));
     ASSERT_TRUE(pumpUntil([this] { return window().serverActive(); })) << "the freed port was not taken";
     EXPECT_EQ(paintNow(control(Command::ServerToggle)).caption, "Server (active,  Port " + std::to_string(port) + ")");
+    EXPECT_EQ(askTip(hwnd(), control(Command::ServerToggle)),
+              "Click here to disable the server (enabled allows for remote access)");
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, address("10.0.0.7"), 0);
+    EXPECT_EQ(notifyIconOf(hwnd(), TrayIcon::kId)->tip,
+              "http://10.0.0.7:" + std::to_string(port) + "  (Port " + std::to_string(port) + ")");
+}
+
+// A failed start leaves the title as it was, and the tip still takes up
+// why at the next address report, and drops it again once the server
+// listens, also on port 80, where the title stays the same throughout.
+TEST_F(Status, TheTipFollowsWhyTheServerIsOffThoughTheTitleStaysTheSame) {
+    start({Plugin::VetchDraw});
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, address("10.0.0.7"), 0);
+    ASSERT_EQ(notifyIconOf(hwnd(), TrayIcon::kId)->tip, "http://10.0.0.7 ");
+    ConnectionRecord failed = listener(80, 1);
+    sendMessage(hwnd(), WM_LISTEN_STATE, 0, reinterpret_cast<LPARAM>(&failed));
+    ASSERT_TRUE(window().serverFailure().has_value());
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, address("10.0.0.7"), 0);
+    EXPECT_EQ(getWindowText(hwnd()), "Corvane - http://10.0.0.7");
+    // Without a connection plug-in there is nobody to ask why.
+    EXPECT_EQ(notifyIconOf(hwnd(), TrayIcon::kId)->tip, "http://10.0.0.7  (Server off)");
+    EXPECT_EQ(askTip(hwnd(), control(Command::ServerToggle)),
+              "Click here to enable the server (enabled allows for remote access) - the connection plug-in gave no "
+              "reason");
+
+    ConnectionRecord onEighty = listener(80, 0);
+    sendMessage(hwnd(), WM_LISTEN_STATE, 0, reinterpret_cast<LPARAM>(&onEighty));
+    EXPECT_FALSE(window().serverFailure().has_value());
+    sendMessage(hwnd(), WM_MONITOR_ADDRESS, address("10.0.0.7"), 0);
+    EXPECT_EQ(getWindowText(hwnd()), "Corvane - http://10.0.0.7");
+    EXPECT_EQ(notifyIconOf(hwnd(), TrayIcon::kId)->tip, "http://10.0.0.7  (Port 80)");
 }
 
 // Two server commands before the plug-in reported on the first (clicks

@@ -121,12 +121,14 @@ int CorvaneOnTheDesktop::broadcast(const std::string& name) const {
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
-bool CorvaneOnTheDesktop::serving() const {
+bool CorvaneOnTheDesktop::serving() const { return listensOn(process_->port()); }
+
+bool listensOn(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(process_->port()));
+    address.sin_port = htons(static_cast<uint16_t>(port));
     const bool reached = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return reached;

@@ -82,12 +82,16 @@ public:
     // The users page: the fields right of the list, one 31-pixel step each.
     Point userField(int k) const { return page(304, 15 + 31 * k); }
     Point addUpdate() const { return page(190, 175); }
-    Point okButton() const {
-        const int inner = d_.width - 2 * MainWindowFace::kBorder;
-        return {d_.x + MainWindowFace::kBorder + inner / 6, d_.y + d_.height - MainWindowFace::kBorder - 17};
-    }
+    // OK, Cancel and Apply: the thirds of the strip, in that order.
+    Point okButton() const { return strip(1); }
+    Point cancelButton() const { return strip(3); }
+    Point applyButton() const { return strip(5); }
 
 private:
+    Point strip(int sixths) const {
+        const int inner = d_.width - 2 * MainWindowFace::kBorder;
+        return {d_.x + MainWindowFace::kBorder + inner * sixths / 6, d_.y + d_.height - MainWindowFace::kBorder - 17};
+    }
     Point sheet(int x, int y) const {
         return {d_.x + MainWindowFace::kBorder + x, d_.y + MainWindowFace::kBorderHeight - MainWindowFace::kBorder + y};
     }
@@ -155,6 +159,9 @@ private:
     const XDesktop& desktop_;
     std::unique_ptr<e2e::CorvaneProcess> process_;
 };
+
+// Whether something accepts connections on the loopback port, as a phone's gateway would connect.
+bool listensOn(int port);
 
 // Whether the window is the one Corvane offers: viewable and managed by the
 // window manager (it has a taskbar entry).

@@ -32,6 +32,32 @@ constexpr int kShippedRows = 2;
 constexpr int kIconClickAttempts = 3;
 constexpr int kIconMenuWaitMs = 4'000;
 
+// Another program's socket listening on every address of a port the system
+// picks; its descriptor, to close when done (-1 when it could not listen).
+int holdPortOnEveryAddress(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// The settings of corvaneSettings() on a port held that way; blocker gets its descriptor.
+std::string settingsOnATakenPort(int& blocker) {
+    int port = 0;
+    blocker = holdPortOnEveryAddress(port);
+    std::string preferences = corvaneSettings();
+    preferences.replace(preferences.find("@PORT@"), 6, std::to_string(port));
+    return preferences;
+}
+
 bool exitedWithZero(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
@@ -53,6 +79,21 @@ protected:
         const auto window = corvane_->mainWindow();
         ASSERT_TRUE(window) << "no main window titled \"Corvane\"\n" << corvane_->process().output();
         window_ = *window;
+    }
+
+    // Presses the Options button of the main window and returns where the
+    // dialog opened; nothing when it does not open.
+    std::optional<Geometry> openTheOptions(const Geometry& mainWindow) const {
+        if (!desktop_.click(MainWindowFace(mainWindow).optionsButton())) return std::nullopt;
+        WindowId dialog = 0;
+        waitUntil([&] {
+            const auto found = desktop_.searchByName("^Corvane Options$", true);
+            if (!found.empty()) dialog = found.front();
+            return !found.empty();
+        });
+        const auto shown = dialog != 0 ? desktop_.info(dialog) : std::nullopt;
+        if (!shown) return std::nullopt;
+        return shown->geometry;
     }
 
     // Sends it to the notification area with its title bar's minimize button.
@@ -229,17 +270,9 @@ TEST_F(CorvaneDesktopTest, ASecondCorvaneBringsTheFirstBackFromTheNotificationAr
 
 TEST_F(CorvaneDesktopTest, APortAlreadyTakenShowsTheServerInactiveWithTheReasonAndTheWindowStillWorks) {
     // Another program listens on every address of the port first.
-    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(blocker, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string taken = std::to_string(ntohs(address.sin_port));
-    std::string preferences = corvaneSettings();
-    preferences.replace(preferences.find("@PORT@"), 6, taken);
+    int blocker = -1;
+    const std::string preferences = settingsOnATakenPort(blocker);
+    ASSERT_GE(blocker, 0);
 
     corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, preferences);
     EXPECT_FALSE(corvane_->process().running());
@@ -336,18 +369,9 @@ TEST_F(CorvaneDesktopTest, AUserAndAPortSetInTheOptionsDialogServeAPhone) {
     const e2e::CorvaneProcess& server = corvane_->process();
     const int newPort = e2e::freePort();
 
-    const Geometry& main = window_.geometry;
-    ASSERT_TRUE(desktop_.click(Point{main.x + MainWindowFace::kBorder + (main.width - 2 * MainWindowFace::kBorder - 100) / 2,
-                                     main.y + main.height - MainWindowFace::kBorder - 15}));
-    WindowId dialog = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto found = desktop_.searchByName("^Corvane Options$", true);
-        if (!found.empty()) dialog = found.front();
-        return !found.empty();
-    })) << "the Options dialog did not open\n" << server.output();
-    const auto shown = desktop_.info(dialog);
-    ASSERT_TRUE(shown);
-    const OptionsFace face(shown->geometry);
+    const auto shown = openTheOptions(window_.geometry);
+    ASSERT_TRUE(shown) << "the Options dialog did not open\n" << server.output();
+    const OptionsFace face(*shown);
 
     // The users page opens on its new-user row.
     ASSERT_TRUE(desktop_.click(face.tab(1)));
@@ -382,6 +406,56 @@ TEST_F(CorvaneDesktopTest, AUserAndAPortSetInTheOptionsDialogServeAPhone) {
     EXPECT_NE(saved.find(corvane::sha1Hex("secret-c")), std::string::npos) << saved;
     EXPECT_NE(saved.find(">" + std::to_string(newPort) + "</Preference>"), std::string::npos) << saved;
 }
+
+// The Options dialog's OK or Apply, pressed at the desktop.
+struct AnotherPortCase {
+    const char* name;
+    bool ok;  // else Apply, and the dialog stays until Cancel
+};
+
+void PrintTo(const AnotherPortCase& param, std::ostream* out) { *out << param.name; }
+
+class AnotherPortInTheOptions : public CorvaneDesktopTest, public ::testing::WithParamInterface<AnotherPortCase> {};
+
+// A port another program holds keeps the server off; another port typed
+// into the Options dialog, and OK or Apply, start it there.
+TEST_P(AnotherPortInTheOptions, StartsTheServerThatCouldNotStart) {
+    int blocker = -1;
+    const std::string preferences = settingsOnATakenPort(blocker);
+    ASSERT_GE(blocker, 0);
+    corvane_ = std::make_unique<CorvaneOnTheDesktop>(desktop_, preferences);
+    const e2e::CorvaneProcess& server = corvane_->process();
+    const auto window = corvane_->mainWindow();
+    ASSERT_TRUE(window) << server.output();
+    ASSERT_TRUE(waitUntil([&] { return server.output().find("could not start") != std::string::npos; }))
+        << server.output();
+
+    const auto shown = openTheOptions(window->geometry);
+    ASSERT_TRUE(shown) << "the Options dialog did not open\n" << server.output();
+    const OptionsFace face(*shown);
+    const int newPort = e2e::freePort();
+    ASSERT_TRUE(typeInto(desktop_, face.portField(), std::to_string(newPort)));
+    ASSERT_TRUE(desktop_.click(GetParam().ok ? face.okButton() : face.applyButton()));
+
+    EXPECT_TRUE(waitUntil([&] { return listensOn(newPort); })) << "nothing listens on the new port\n" << server.output();
+    EXPECT_NE(server.output().find("serving phones on port " + std::to_string(newPort)), std::string::npos)
+        << server.output();
+    if (GetParam().ok) {
+        EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane Options$", true).empty(); }))
+            << "OK did not close the dialog\n" << server.output();
+    } else {
+        EXPECT_FALSE(desktop_.searchByName("^Corvane Options$", true).empty()) << "Apply closed the dialog";
+        ASSERT_TRUE(desktop_.click(face.cancelButton()));
+        EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane Options$", true).empty(); }));
+    }
+    EXPECT_NE(server.readFile("Preferences.xml").find(">" + std::to_string(newPort) + "</Preference>"),
+              std::string::npos);
+    close(blocker);
+}
+
+INSTANTIATE_TEST_SUITE_P(CorvaneDesktopTest, AnotherPortInTheOptions,
+                         ::testing::Values(AnotherPortCase{"Ok", true}, AnotherPortCase{"Apply", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Bookmarks' name button opens its menu editor ("Bookmarks properties"):
 // below its skin's title bar the add button (35 pixels), then one 40-pixel

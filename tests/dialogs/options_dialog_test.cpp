@@ -262,14 +262,19 @@ TEST_F(OptionsDialog, ApplyThenCancelKeepsWhatApplySavedAndApplyAgainSavesAgain)
 }
 
 // OK and Apply with the server running restart it, after the save, also
-// when nothing changed; with the server stopped nothing is started.
+// when nothing changed; a server whose start failed (its port taken) starts
+// on the port now typed; a server never started or switched off stays off.
+enum class ServerBefore { Running, NeverStarted, SwitchedOff, StartFailed };
+
 struct RestartCase {
     const char* name;
-    bool running;
+    ServerBefore server;
     int buttonId;
     int restarts;
     bool endsAtOnce;  // with no restart to wait for
 };
+
+void PrintTo(const RestartCase& param, std::ostream* out) { *out << param.name; }
 
 class Restart : public OptionsTest, public ::testing::WithParamInterface<RestartCase> {};
 
@@ -277,17 +282,25 @@ TEST_P(Restart, FollowsTheServerState) {
     const RestartCase& c = GetParam();
     givePassword(host_);
     const int port = freePort();
-    host_.programGroup().setInteger("Port", port);
-    if (c.running) {
+    const TakenPort taken;
+    host_.programGroup().setInteger("Port", c.server == ServerBefore::StartFailed ? taken.port() : port);
+    if (c.server == ServerBefore::Running || c.server == ServerBefore::SwitchedOff) {
         ASSERT_TRUE(host_.startServer());
     }
+    if (c.server == ServerBefore::SwitchedOff) host_.toggleServer();
+    if (c.server == ServerBefore::StartFailed) {
+        ASSERT_FALSE(host_.startServer());
+        ASSERT_TRUE(host_.serverStartFailed());
+    }
+    const bool running = c.server == ServerBefore::Running || c.server == ServerBefore::StartFailed;
     const std::size_t reportsBefore = host_.reports.size();
     COptionsDlg& dialog = open();
+    if (c.server == ServerBefore::StartFailed) typeInto(mainControl(COptionsMain::kPortId), std::to_string(port));
     click(button(c.buttonId));
     EXPECT_EQ(host_.restarts, c.restarts);
     EXPECT_EQ(host_.fileThereAtRestart, std::vector<bool>(static_cast<std::size_t>(c.restarts), true))
         << "the server restarts only once the settings are saved";
-    if (!c.running) {
+    if (!running) {
         EXPECT_EQ(dialogOpen(), !c.endsAtOnce);
         EXPECT_FALSE(host_.serverActive());
     } else {
@@ -302,10 +315,18 @@ TEST_P(Restart, FollowsTheServerState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionsDialog, Restart,
-                         ::testing::Values(RestartCase{"OkWhileRunning", true, IDOK, 1, false},
-                                           RestartCase{"ApplyWhileRunning", true, COptionsDlg::kApplyId, 1, false},
-                                           RestartCase{"OkWhileStopped", false, IDOK, 0, true},
-                                           RestartCase{"ApplyWhileStopped", false, COptionsDlg::kApplyId, 0, false}),
+                         ::testing::Values(
+                             RestartCase{"OkWhileRunning", ServerBefore::Running, IDOK, 1, false},
+                             RestartCase{"ApplyWhileRunning", ServerBefore::Running, COptionsDlg::kApplyId, 1, false},
+                             RestartCase{"OkWhileStopped", ServerBefore::NeverStarted, IDOK, 0, true},
+                             RestartCase{"ApplyWhileStopped", ServerBefore::NeverStarted, COptionsDlg::kApplyId, 0,
+                                         false},
+                             RestartCase{"OkWhileSwitchedOff", ServerBefore::SwitchedOff, IDOK, 0, true},
+                             RestartCase{"ApplyWhileSwitchedOff", ServerBefore::SwitchedOff, COptionsDlg::kApplyId, 0,
+                                         false},
+                             RestartCase{"OkAfterAFailedStart", ServerBefore::StartFailed, IDOK, 1, false},
+                             RestartCase{"ApplyAfterAFailedStart", ServerBefore::StartFailed, COptionsDlg::kApplyId, 1,
+                                         false}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 // A host whose connection plug-in never reports after a restart.

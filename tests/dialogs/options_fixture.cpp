@@ -80,6 +80,22 @@ LoadedPlugins& programPlugins() {
 
 int freePort() { return test::freeServerPort(); }
 
+TakenPort::TakenPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 1) != 0) {
+        ADD_FAILURE() << "cannot listen on a loopback port";
+        return;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+TakenPort::~TakenPort() { ::close(fd_); }
+
 ServerSideHost::ServerSideHost()
     : folderPath_(folder_.path().string()),
       executable_(folder_.file("Corvane")),
@@ -142,14 +158,15 @@ SaveOutcome ServerSideHost::trySaveSettings() {
 void ServerSideHost::restartServer() {
     ++restarts;
     fileThereAtRestart.push_back(std::filesystem::exists(settingsPath()));
-    // As the main window does it: the server toggle twice.
-    toggleServer();
+    // As the main window does it: the server toggle twice, once when it is off.
+    if (serverActive_) toggleServer();
     toggleServer();
 }
 
 void ServerSideHost::toggleServer() {
     ConnectionPlugin* connection = programPlugins().Connection.get();
     ASSERT_NE(connection, nullptr) << "no connection plug-in in " << CORVANE_BIN_DIR << "/Plugins";
+    startFailed_ = false;
     if (serverActive_) {
         serverActive_ = false;
         connection->Disconnect(&listenHandle_);
@@ -158,7 +175,7 @@ void ServerSideHost::toggleServer() {
     // A listener that failed is dropped before the next try.
     if (listenHandle_ != 0) connection->Disconnect(&listenHandle_);
     const Preference port = group_.lookup("Port");
-    listenHandle_ = connection->Listen(window_, port.Type == PreferenceType::Integer ? port.Integer : 80);
+    listenHandle_ = connection->Listen(window_, port.Type == PreferenceType::Integer ? port.Integer : defaultPortNumber);
 }
 
 bool ServerSideHost::waitForReports(std::size_t n) {
@@ -203,6 +220,7 @@ LRESULT ServerSideHost::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const ConnectionPlugin* connection = programPlugins().Connection.get();
         if (!report.Listening && connection->GetErrorMessage != nullptr) report.Failure = connection->GetErrorMessage();
         serverActive_ = report.Listening;
+        startFailed_ = !report.Listening;
         reports.push_back(report);
         if (watcher_) watcher_(report);
         return 0;

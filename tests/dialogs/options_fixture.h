@@ -39,6 +39,20 @@ LoadedPlugins& programPlugins();
 // A loopback port nobody listens on now.
 int freePort();
 
+// A listening socket of another program on a loopback port, for as long as it lives.
+class TakenPort {
+public:
+    TakenPort();
+    ~TakenPort();
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // What a phone got back, split up.
 struct PhoneAnswer {
     std::string raw;
@@ -64,12 +78,15 @@ public:
     PreferenceGroup& programGroup() override { return group_; }
     SaveOutcome trySaveSettings() override;
     bool serverActive() const override { return serverActive_; }
+    bool serverStartFailed() const override { return startFailed_; }
+    int32_t defaultPort() const override { return defaultPortNumber; }
     void restartServer() override;
     void watchServerReports(ServerReportWatcher watcher) override { watcher_ = std::move(watcher); }
     const GraphicsHost& graphics() const override { return graphics_; }
     SkinRegistry* skinRegistry() override { return &skins_; }
 
-    // The main window's server toggle: stop when listening, else listen on "Port".
+    // The main window's server toggle: stop when listening, else listen on
+    // "Port" (or the default port without one).
     void toggleServer();
     // Switches the server on and waits for the plug-in's report; true when it listens.
     bool startServer();
@@ -96,6 +113,7 @@ public:
     // Whether Preferences.xml was there at each restart.
     std::vector<bool> fileThereAtRestart;
     Hicon smallIcon = 0;  // what the main window answers to WM_GETICON
+    int32_t defaultPortNumber = 80;  // the port without a stored "Port"
 
 private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -115,6 +133,7 @@ private:
     SkinRegistry* previousSkins_;
     Hwnd window_ = 0;
     bool serverActive_ = false;
+    bool startFailed_ = false;
     CvListenHandle listenHandle_ = 0;
     ServerReportWatcher watcher_;
 };

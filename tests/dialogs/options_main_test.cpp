@@ -46,6 +46,24 @@ TEST_F(OptionsMainPage, ShowsDefaultsForWhatTheGroupDoesNotHold) {
     EXPECT_EQ(getWindowText(logFile()), host_.programFolder() + "/logfile.txt");
 }
 
+// Without a stored port the field shows the one the server listens on, 80
+// or, for a process that may not listen there, 8080; OK stores it.
+class DefaultPort : public OptionsMainPage, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(DefaultPort, IsShownAndStoredOnOk) {
+    host_.defaultPortNumber = GetParam();
+    open();
+    EXPECT_EQ(getWindowText(port()), std::to_string(GetParam()));
+    EXPECT_FALSE(host_.programGroup().contains("Port"));
+    click(button(IDOK));
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(host_.programGroup().lookup("Port").Integer, GetParam());
+    EXPECT_NE(readBytes(host_.settingsPath()).find(">" + std::to_string(GetParam()) + "</Preference>"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsMainPage, DefaultPort, ::testing::Values(80, 8080));
+
 TEST_F(OptionsMainPage, ShowsAndStoresTheStoredSettings) {
     host_.programGroup().setBool("Autorun", true);
     host_.programGroup().setInteger("Port", 8080);

@@ -4,11 +4,6 @@
 // changed in the dialog are what a phone meets at once; a port that is
 // taken is told to the user.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <regex>
 
 #include "menu/menu_tree.h"
@@ -19,32 +14,6 @@ namespace corvane::options_test {
 namespace {
 
 using testing::readBytes;
-
-// A listening socket of another program on a loopback port.
-class TakenPort {
-public:
-    TakenPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 1) != 0) {
-            ADD_FAILURE() << "cannot listen on a loopback port";
-            return;
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TakenPort() { ::close(fd_); }
-    TakenPort(const TakenPort&) = delete;
-    TakenPort& operator=(const TakenPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 std::string sessionOf(const std::string& deck) {
     std::smatch match;
@@ -147,13 +116,20 @@ TEST_F(OptionsWithServer, APortInUseIsAppliedAndTheReasonIsShown) {
     EXPECT_NE(boxes_[0].text.find("The settings are saved"), std::string::npos);
     EXPECT_TRUE(dialogOpen()) << "so that another port can be chosen at once";
 
-    // Another port, and OK goes through.
+    // Another port, and OK goes through: the server that failed to start
+    // on the taken port starts on this one, and then the dialog ends.
     const int freeAgain = freePort();
     typeInto(mainControl(COptionsMain::kPortId), std::to_string(freeAgain));
-    // The server is off now: OK saves and ends without starting it.
+    ASSERT_TRUE(host_.serverStartFailed());
+    const std::size_t reportsAfterFailure = host_.reports.size();
     click(button(IDOK));
+    ASSERT_TRUE(host_.waitForReports(reportsAfterFailure + 1));
+    pump();
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(host_.programGroup().lookup("Port").Integer, freeAgain);
+    EXPECT_TRUE(host_.serverActive());
+    EXPECT_EQ(host_.reports.back().Port, freeAgain);
+    EXPECT_NE(host_.phoneGet(freeAgain, "/").body.find("Session"), std::string::npos);
     EXPECT_EQ(boxes_.size(), 1u);
 }
 

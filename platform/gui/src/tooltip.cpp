@@ -86,7 +86,15 @@ void ToolTip::show() {
     selectObject(dc, old);
     releaseDC(hwnd(), dc);
     shownTool_ = tool;
-    setWindowPos(hwnd(), 0, cursor_.x + 2, cursor_.y + 20, extent.cx + 8, extent.cy + 4, SWP_NOACTIVATE | SWP_NOZORDER);
+    // Kept on the screen, as the tooltip control keeps itself: moved left
+    // of a cursor near the right edge, above one near the bottom.
+    const int width = extent.cx + 8;
+    const int height = extent.cy + 4;
+    const int screenWidth = getSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = getSystemMetrics(SM_CYSCREEN);
+    const int x = std::max(0, std::min(cursor_.x + 2, screenWidth - width));
+    const int y = cursor_.y + 20 + height <= screenHeight ? cursor_.y + 20 : std::max(0, cursor_.y - height - 2);
+    setWindowPos(hwnd(), 0, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
     invalidateRect(hwnd(), nullptr, true);
     showWindow(hwnd(), SW_SHOWNA);
     setTimer(hwnd(), hideTimer, autoHideMs);

@@ -49,5 +49,57 @@ TEST(ToolTips, AskTheOwnerForTheToolsTextByItsHandleAndHideWhenTheMouseMovesOn) 
     tip.destroy();
 }
 
+// A tip too wide for the room right of the cursor, or too tall for the
+// room below it, is moved so that all of it is on the screen.
+struct EdgeCase {
+    const char* name;
+    bool right;   // the tool at the screen's right edge
+    bool bottom;  // at its bottom edge
+};
+
+void PrintTo(const EdgeCase& param, std::ostream* out) { *out << param.name; }
+
+class ToolTipAtTheEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ToolTipAtTheEdge, StaysOnTheScreen) {
+    const int screenWidth = getSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = getSystemMetrics(SM_CYSCREEN);
+    const std::string text =
+        "Click here to enable the server (enabled allows for remote access) - port 8080 is in use by another program";
+    MessageLog log({});
+    WindowGuard guard;
+    const int x = GetParam().right ? screenWidth - 100 : 10;
+    const int y = GetParam().bottom ? screenHeight - 50 : 10;
+    const Hwnd top = guard.add(loggedWindow(log, popupSpec(x, y, 100, 50), [&text](Hwnd, UINT message, WPARAM, LPARAM lParam, bool& handled) -> LRESULT {
+        if (message != WM_NOTIFY) return 0;
+        auto* request = reinterpret_cast<ToolTipTextRequest*>(lParam);
+        handled = true;
+        request->textPointer = text.c_str();
+        return 1;
+    }));
+    const Hwnd tool = createWindow(0, "BUTTON", "Server", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, top, 2005);
+    ToolTip tip;
+    ASSERT_NE(tip.create(top), 0u);
+    tip.setInitialDelay(20);
+    tip.addTool(tool);
+    Mouse(top).move(centreOf(tool));
+    ASSERT_TRUE(processMessagesUntil([&] { return tip.showing(); }, 3000));
+    const RECT shown = getWindowRect(tip.hwnd());
+    EXPECT_GT(shown.right - shown.left, 300) << "the whole text, on one line";
+    EXPECT_GE(shown.left, 0);
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.right, screenWidth);
+    EXPECT_LE(shown.bottom, screenHeight);
+    // Not over the tool's middle, where the cursor rests.
+    const POINT cursor = centreOf(tool);
+    EXPECT_FALSE(cursor.x >= shown.left && cursor.x < shown.right && cursor.y >= shown.top && cursor.y < shown.bottom);
+    tip.destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolTips, ToolTipAtTheEdge,
+                         ::testing::Values(EdgeCase{"TopLeft", false, false}, EdgeCase{"RightEdge", true, false},
+                                           EdgeCase{"BottomEdge", false, true}, EdgeCase{"BottomRight", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace gui_test
