@@ -10,6 +10,7 @@
 
 #include "app/skin/skin_messages.h"
 #include "tests/dialogs/options_fixture.h"
+#include "tests/dialogs/text_fit.h"
 #include "tests/skin/recording_plugin.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -115,6 +116,14 @@ const skin_test::ButtonCall* lastButton(const std::string& caption) {
         if (it->caption == caption) return &*it;
     }
     return nullptr;
+}
+
+TEST_F(MessageSender, NoTextIsCutOff) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    GraphicsHost* graphics = mainGraphicsHost();
+    ASSERT_EQ(graphics, &host_.graphics()) << "the dialog draws through the main window's graphics host";
+    const std::vector<text_fit::CutText> cuts = text_fit::cutTexts(dialog.hwnd(), *graphics);
+    EXPECT_TRUE(cuts.empty()) << text_fit::describe(cuts);
 }
 
 TEST_F(MessageSender, SendIsGreenAndCancelRedAndEachHotUnderTheMouse) {
