@@ -42,11 +42,12 @@ fuzz: bootstrap
 
 # A sample dialog dressed by the skin, active and inactive, the main window
 # with three plug-ins, its server active and inactive, taken from a virtual X
-# server, the configuration dialogs, and the phone view of the HTTPS pages
-# in headless Chromium at 360 pixels; PNG files in $(BUILD)/screenshots/.
+# server, the configuration dialogs, the message sender, and the phone view
+# of the HTTPS pages in headless Chromium at 360 pixels; PNG files in
+# $(BUILD)/screenshots/.
 screenshots: build
-	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot|dialogs\.EditorScreenshot|browser\.BrowserTest\.PhoneViewScreenshot)' --output-on-failure
-	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png $(BUILD)/screenshots/*_editor_*.png $(BUILD)/screenshots/phone_*.png
+	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot|dialogs\.EditorScreenshot|dialogs\.MessageSenderScreenshot|browser\.BrowserTest\.PhoneViewScreenshot)' --output-on-failure
+	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png $(BUILD)/screenshots/*_editor_*.png $(BUILD)/screenshots/message_sender.png $(BUILD)/screenshots/phone_*.png
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -49,4 +49,26 @@ void CCustomList::DrawItem(const DrawItemInfo& item) {
     if (saved != 0) restoreDc(dc, saved);
 }
 
+LRESULT CCustomList::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = ListBox::handleMessage(message, wParam, lParam);
+    if (message == WM_SETFONT) fitRowsToFont();
+    return result;
+}
+
+void CCustomList::fitRowsToFont() {
+    const Hwnd self = hwnd();
+    const auto font = static_cast<Hfont>(sendMessage(self, WM_GETFONT, 0, 0));
+    if (font == 0) return;
+    // A memory context measures also while the list has no size yet.
+    const Hdc dc = createCompatibleDc(0);
+    const Hgdiobj old = selectObject(dc, font);
+    TextMetrics metrics;
+    const bool measured = getTextMetrics(dc, &metrics);
+    selectObject(dc, old);
+    deleteDc(dc);
+    if (!measured) return;
+    const auto rowHeight = static_cast<int>(sendMessage(self, LB_GETITEMHEIGHT, 0, 0));
+    if (metrics.height > rowHeight) sendMessage(self, LB_SETITEMHEIGHT, 0, makeLParam(metrics.height, 0));
+}
+
 }  // namespace corvane

@@ -36,6 +36,13 @@ public:
     // Draws one row: asks the parent for its text, fills the row with its
     // state's colour and writes the text left- and top-aligned.
     void DrawItem(const platform::DrawItemInfo& item);
+
+    // A font given to the list (WM_SETFONT) makes its rows at least one line
+    // of that font high, so that no row's text reaches into the next.
+    platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
+private:
+    void fitRowsToFont();
 };
 
 }  // namespace corvane

@@ -114,9 +114,12 @@ void layoutMenuEditor(std::span<CvRect> rects, const OptionListLayout& layout) {
     Coord rowsBottom = a.bottom;
     if (layout.hideBottomRow == 0) {
         const Coord mid = a.left + a.width() / 2;
+        // The level field gives up what "Required security" needs to stay on
+        // one line in the window font; a level is a few digits.
+        constexpr Coord levelFieldWidth = 103;
         place(rects[1], a.left + 40, a.bottom - 26, mid - 5, a.bottom - 4);
-        place(rects[2], mid, a.bottom - 25, a.right - 115, a.bottom);
-        place(rects[3], a.right - 115, a.bottom - 27, a.right - 5, a.bottom - 3);
+        place(rects[2], mid, a.bottom - 25, a.right - levelFieldWidth, a.bottom);
+        place(rects[3], a.right - levelFieldWidth, a.bottom - 27, a.right - 5, a.bottom - 3);
         rowsBottom = a.bottom - 30;
     }
 
@@ -188,8 +191,10 @@ void layoutOptionEditor(std::span<CvRect> rects, const OptionEditLayout& layout)
 
     Coord buttonsBottom = a.bottom;
     if (layout.hideBottomRow == 0) {
+        // "Required security" starts where the check box ends (its caption
+        // ends well before that), so that it stays on one line in the window font.
         place(rects[8], a.left + 5, a.bottom - 26, a.left + 155, a.bottom - 4);
-        place(rects[9], a.left + 160, a.bottom - 25, a.right - 100, a.bottom);
+        place(rects[9], a.left + 155, a.bottom - 25, a.right - 100, a.bottom);
         place(rects[10], a.right - 100, a.bottom - 27, a.right - 5, a.bottom - 3);
         buttonsBottom = a.bottom - 30;
     }
@@ -249,15 +254,20 @@ void layoutUsersPage(std::span<CvRect> rects) {
     const Coord pageBottom = a.bottom - 25;
     rects[0].bottom = static_cast<int32_t>(pageBottom);
 
+    // The labels are as wide as "Security level" in the window font; the
+    // add button is the wider of the two, for "Add/update user" in the
+    // button font, inside the focus outline and the raised edge.
+    constexpr Coord labelWidth = 105;
+    constexpr Coord addButtonExtra = 4;
     const Coord t = a.left + a.width() / 3;
-    const Coord m = t + (a.right - t) / 2;
+    const Coord m = t + (a.right - t) / 2 + addButtonExtra;
     const Coord d = (pageBottom - a.top - 40) / 5;
     const auto y = [&](Coord k) { return a.top + k * d; };
 
     for (Coord k = 1; k <= 4; ++k) {
         const auto label = static_cast<std::size_t>(k);
-        place(rects[label], t, y(k - 1) + 9, t + 100, y(k));
-        place(rects[label + 4], t + 100, y(k - 1) + 5, a.right, y(k) - 5);
+        place(rects[label], t, y(k - 1) + 9, t + labelWidth, y(k));
+        place(rects[label + 4], t + labelWidth, y(k - 1) + 5, a.right, y(k) - 5);
     }
     place(rects[9], t, y(4), a.right, pageBottom - 40);
     place(rects[10], t, pageBottom - 40, m, pageBottom);
@@ -273,11 +283,15 @@ void layoutMainPage(std::span<CvRect> rects) {
     place(rects[1], a.left + 2, a.top + 2, a.right, a.top + 27);
     place(rects[2], a.left + 3, a.top + 30, a.left + 55, a.top + 52);
     place(rects[3], a.left + 55, a.top + 28, a.left + 154, a.top + 51);
-    place(rects[4], a.left, a.top + 52, a.left + 275, a.top + 77);
-    place(rects[5], a.left + 275, a.top + 52, a.right, a.top + 77);
+    // The two check boxes are as wide as their captions in the window font;
+    // the fields beside them give up the difference (a page size is a few digits).
+    constexpr Coord limitBoxWidth = 293;
+    constexpr Coord logBoxWidth = 123;
+    place(rects[4], a.left, a.top + 52, a.left + limitBoxWidth, a.top + 77);
+    place(rects[5], a.left + limitBoxWidth, a.top + 52, a.right, a.top + 77);
     place(rects[6], a.right - 25, a.top + 77, a.right, a.top + 102);
-    place(rects[7], a.left + 120, a.top + 77, a.right - 25, a.top + 102);
-    place(rects[8], a.left, a.top + 79, a.left + 120, a.top + 102);
+    place(rects[7], a.left + logBoxWidth, a.top + 77, a.right - 25, a.top + 102);
+    place(rects[8], a.left, a.top + 79, a.left + logBoxWidth, a.top + 102);
 }
 
 }  // namespace

@@ -28,19 +28,7 @@ QColor faceOf(const QImage& image, Hwnd control) {
     return image.pixelColor(rect.left + 8, (rect.top + rect.bottom) / 2);
 }
 
-class EditorScreenshot : public EditorTest<platform::Dialog> {
-protected:
-    template <typename Dialog, typename... Args>
-    Dialog& show(Args&&... args) {
-        auto dialog = std::make_unique<Dialog>(host, std::forward<Args>(args)..., host.mainWindowHandle());
-        Dialog& made = *dialog;
-        editor = std::move(dialog);
-        EXPECT_NE(made.create(host.mainWindowHandle()), 0u);
-        Mouse(made.hwnd()).park();
-        pump();
-        return made;
-    }
-};
+using EditorScreenshot = EditorTest<platform::Dialog>;
 
 const QColor kDialogFace(0xF0, 0xF0, 0xF0);
 

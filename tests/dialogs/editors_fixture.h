@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/control_messages.h"
@@ -192,6 +193,19 @@ protected:
         if (editor != nullptr && editor->hwnd() != 0) editor->destroy();
         editor.reset();
         pump();
+    }
+
+    // Creates a dialog of the given kind over the main window and shows it
+    // without a modal loop, the mouse parked away from its controls.
+    template <typename Dialog, typename... Args>
+    Dialog& show(Args&&... args) {
+        auto dialog = std::make_unique<Dialog>(host, std::forward<Args>(args)..., host.mainWindowHandle());
+        Dialog& made = *dialog;
+        editor = std::move(dialog);
+        EXPECT_NE(made.create(host.mainWindowHandle()), 0u);
+        Mouse(made.hwnd()).park();
+        pump();
+        return made;
     }
 
     EditorHost host;

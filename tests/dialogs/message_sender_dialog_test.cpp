@@ -3,13 +3,17 @@
 
 #include "app/dialogs/message_sender_dlg.h"
 
+#include <QImage>
+
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/skin/skin_messages.h"
 #include "tests/dialogs/options_fixture.h"
+#include "tests/dialogs/text_fit.h"
 #include "tests/skin/recording_plugin.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -115,6 +119,36 @@ const skin_test::ButtonCall* lastButton(const std::string& caption) {
         if (it->caption == caption) return &*it;
     }
     return nullptr;
+}
+
+TEST_F(MessageSender, NoTextIsCutOff) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    GraphicsHost* graphics = mainGraphicsHost();
+    ASSERT_EQ(graphics, &host_.graphics()) << "the dialog draws through the main window's graphics host";
+    const std::vector<text_fit::CutText> cuts = text_fit::cutTexts(dialog.hwnd(), *graphics);
+    EXPECT_TRUE(cuts.empty()) << text_fit::describe(cuts);
+}
+
+// The dialog as VetchDraw dresses it, saved as a PNG picture into the build
+// tree's screenshots folder for people to look at.
+using MessageSenderScreenshot = MessageSender;
+
+TEST_F(MessageSenderScreenshot, AsItOpens) {
+    CMessageSenderDlg& dialog = open(test::unusedLoopbackPort());
+    std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
+    const std::string path = std::string(CORVANE_SCREENSHOT_DIR) + "/message_sender.png";
+    pump();
+    ASSERT_TRUE(renderWindowToPng(dialog.hwnd(), path)) << path;
+    const QImage image(QString::fromStdString(path));
+    ASSERT_EQ(image.size(), QSize(CMessageSenderDlg::kWidth, 27 + CMessageSenderDlg::kHeightBelowSkin));
+    const QColor title = image.pixelColor(image.width() / 2, 8);
+    EXPECT_GT(title.blue(), title.red()) << "an active title bar is dark blue in its middle";
+    const RECT send = rectIn(control(IDOK), dialog.hwnd());
+    const QColor sendFace = image.pixelColor(send.left + 8, (send.top + send.bottom) / 2);
+    EXPECT_GT(sendFace.green(), sendFace.red()) << "Send is green";
+    const RECT cancel = rectIn(control(IDCANCEL), dialog.hwnd());
+    const QColor cancelFace = image.pixelColor(cancel.left + 8, (cancel.top + cancel.bottom) / 2);
+    EXPECT_GT(cancelFace.red(), cancelFace.green()) << "Cancel is red";
 }
 
 TEST_F(MessageSender, SendIsGreenAndCancelRedAndEachHotUnderTheMouse) {

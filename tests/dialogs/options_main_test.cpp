@@ -94,11 +94,11 @@ TEST_F(OptionsMainPage, IsLaidOutByTheGraphicsPlugin) {
     EXPECT_EQ(rectInPage(mainControl(COptionsMain::kAutorunId)), (RECT{2, 2, R, 27}));
     EXPECT_EQ(rectInPage(mainControl(COptionsMain::kPortLabelId)), (RECT{3, 30, 55, 52}));
     EXPECT_EQ(rectInPage(port()), (RECT{55, 28, 154, 51}));
-    EXPECT_EQ(rectInPage(limit()), (RECT{0, 52, 275, 77}));
-    EXPECT_EQ(rectInPage(maxItems()), (RECT{275, 52, R, 77}));
+    EXPECT_EQ(rectInPage(limit()), (RECT{0, 52, 293, 77}));
+    EXPECT_EQ(rectInPage(maxItems()), (RECT{293, 52, R, 77}));
     EXPECT_EQ(rectInPage(browse()), (RECT{R - 25, 77, R, 102}));
-    EXPECT_EQ(rectInPage(logFile()), (RECT{120, 77, R - 25, 102}));
-    EXPECT_EQ(rectInPage(logEnable()), (RECT{0, 79, 120, 102}));
+    EXPECT_EQ(rectInPage(logFile()), (RECT{123, 77, R - 25, 102}));
+    EXPECT_EQ(rectInPage(logEnable()), (RECT{0, 79, 123, 102}));
 }
 
 // "Max items": |v| in the field, the limit checked for v >= 0; what Apply stores.

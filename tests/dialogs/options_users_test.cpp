@@ -115,20 +115,20 @@ TEST_F(OptionsUsersPage, ListsTheUsersSortedWithoutRegardToCaseAndEndsWithTheNew
 
 TEST_F(OptionsUsersPage, IsLaidOutByTheGraphicsPlugin) {
     openWithUsers({user("alice", 5, true, "x")});
-    // Layout 100 on the page's client area, 382 x 220: B' = 195, t = 127, m = 254, d = 31.
+    // Layout 100 on the page's client area, 382 x 220: B' = 195, t = 127, m = 258, d = 31.
     ASSERT_EQ(getClientRect(dialog_->usersPage().hwnd()), (RECT{0, 0, 382, 220}));
     auto inPage = [](Hwnd control) {
         const RECT rect = getWindowRect(control);
         const RECT page = getWindowRect(getParent(control));
         return RECT{rect.left - page.left, rect.top - page.top, rect.right - page.left, rect.bottom - page.top};
     };
-    EXPECT_EQ(inPage(control(COptionsUsers::kNameLabelId)), (RECT{127, 9, 227, 31}));
-    EXPECT_EQ(inPage(control(COptionsUsers::kSecurityLabelId)), (RECT{127, 102, 227, 124}));
-    EXPECT_EQ(inPage(control(COptionsUsers::kNameId)), (RECT{227, 5, 382, 26}));
-    EXPECT_EQ(inPage(control(COptionsUsers::kSecurityId)), (RECT{227, 98, 382, 119}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kNameLabelId)), (RECT{127, 9, 232, 31}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kSecurityLabelId)), (RECT{127, 102, 232, 124}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kNameId)), (RECT{232, 5, 382, 26}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kSecurityId)), (RECT{232, 98, 382, 119}));
     EXPECT_EQ(inPage(control(COptionsUsers::kAutoLoginId)), (RECT{127, 124, 382, 155}));
-    EXPECT_EQ(inPage(control(COptionsUsers::kAddUpdateId)), (RECT{127, 155, 254, 195}));
-    EXPECT_EQ(inPage(control(COptionsUsers::kDeleteId)), (RECT{254, 155, 382, 195}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kAddUpdateId)), (RECT{127, 155, 258, 195}));
+    EXPECT_EQ(inPage(control(COptionsUsers::kDeleteId)), (RECT{258, 155, 382, 195}));
     EXPECT_EQ(inPage(list()), (RECT{0, 0, 124, 195}));
     EXPECT_EQ(inPage(control(COptionsUsers::kSingleUserId)), (RECT{0, 195, 382, 220}));
 }

@@ -160,10 +160,11 @@ public:
 
     static constexpr int tabHeight = 22;
     static constexpr int buttonStripHeight = 34;
+    // Where the tab of page index is drawn, in the sheet's client coordinates.
+    RECT tabRect(int index) const;
 
 private:
     RECT pageArea() const;
-    RECT tabRect(int index) const;
     void paint();
     void updateApplyButton();
 
