@@ -789,7 +789,15 @@ std::vector<Window*> CServerDlg::openDialogs() const {
 
 void CServerDlg::onHelp() {
     const std::string host = vendorHost(programGroup_);
-    const uint32_t command = trackHelpMenu(hwnd(), getCursorPos(), host);
+    // At the mouse, where it pressed the button; pressed from the keyboard
+    // (Alt+H), the mouse may be anywhere on the screen, and the menu opens
+    // under the button instead.
+    POINT at = getCursorPos();
+    const RECT button = getWindowRect(helpButton_.hwnd());
+    if (at.x < button.left || at.x >= button.right || at.y < button.top || at.y >= button.bottom) {
+        at = POINT{button.left, button.bottom};
+    }
+    const uint32_t command = trackHelpMenu(hwnd(), at, host);
     if (command == HelpCommand::SendMessage) {
         const HostAndPort feedback = updateHost(programGroup_);
         CMessageSenderDlg(MessageSenderSetup{hwnd(), &graphics_, &skins_, feedback.host, feedback.port}).Run();

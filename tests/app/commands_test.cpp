@@ -148,6 +148,18 @@ TEST_F(HelpMenu, TheHelpButtonShowsTheEntriesInOrderAtTheMouse) {
     EXPECT_EQ(entries, expected);
 }
 
+TEST_F(HelpMenu, FromTheKeyboardTheMenuOpensUnderTheButtonWhereverTheMouseIs) {
+    start({Plugin::VetchDraw});
+    answerMenus("");
+    mouse().move(POINT{1, 1});
+    pump();
+    postMessage(hwnd(), WM_COMMAND, Command::Help, 0);  // Alt+H, or Space on the focused button
+    pump();
+    ASSERT_EQ(menusShown.size(), 1u);
+    const RECT button = getWindowRect(control(Command::Help));
+    EXPECT_EQ(menusShown.front().at, (POINT{button.left, button.bottom}));
+}
+
 struct HelpCase {
     const char* name;
     const char* entry;
