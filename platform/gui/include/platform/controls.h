@@ -238,6 +238,9 @@ inline constexpr int CBN_CLOSEUP = 8;
 // a click opens the list below it, a click on a row selects it (CBN_SELCHANGE)
 // and closes it, a click elsewhere or Escape closes it. The arrow keys change
 // the selection while it is closed (CBN_SELCHANGE); CB_SETCURSEL sends nothing.
+// The box is as high as its face; a taller height given to it is the room
+// its list drops into. The list opens just under the face, or just above it
+// where the screen ends below.
 class ComboBox : public Window {
 public:
     ComboBox();
@@ -257,12 +260,21 @@ private:
     int dropRowAt(POINT screen) const;
     void paint(Hdc dc);
     void paintDropDown(Hwnd dropDown);
+    // The height of the face for the box's font.
+    int faceHeight() const;
+    // Keeps the window at its face's height; a taller height given is the
+    // list's room (face included), as the standard control takes it.
+    void fitToFace();
+    // Where the list opens, in screen coordinates.
+    RECT dropDownRect() const;
 
     std::vector<Item> items_;
     int selected_ = -1;
     int hot_ = -1;
     Hwnd dropDown_ = 0;
+    int droppedHeight_ = 0;
     static constexpr int rowHeight = 18;
+    static constexpr std::size_t maxDroppedRows = 12;
 };
 
 // -------------------------------------------------------------- scroll bar
