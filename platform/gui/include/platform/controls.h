@@ -122,7 +122,11 @@ struct ToolTipTextRequest {
 // rests on a tool for the initial delay, it asks the owner for the text
 // (WM_NOTIFY with TTN_NEEDTEXTA, TTF_IDISHWND, idFrom = the tool's handle)
 // and shows it near the cursor until the mouse moves to another window or a
-// button goes down. An empty text shows nothing.
+// button goes down. An empty text shows nothing. As the standard tooltip
+// does, it shows only for an owner that takes input and is not behind
+// another window of the program, and a tip shown goes the moment the owner
+// is disabled (a modal dialog or a message box opens over it), deactivated
+// or hidden.
 class ToolTip : public Window {
 public:
     ToolTip();
@@ -138,11 +142,15 @@ public:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct OwnerWatch;
     void onMouse(Hwnd target, POINT screen, bool buttonDown);
+    // Whether the owner may show a tip now.
+    bool ownerTakesInput() const;
     void show();
     void hide();
 
     Hwnd owner_ = 0;
+    std::unique_ptr<OwnerWatch> watch_;
     std::vector<Hwnd> tools_;
     Hwnd pending_ = 0;
     Hwnd shownTool_ = 0;
