@@ -730,7 +730,7 @@ SelfUpdateContext CServerDlg::selfUpdateContext() {
     context.Connection = plugins_.Connection.get();
     context.MainWindow = hwnd();
     context.UpdateHost = updateHost(programGroup_);
-    context.VendorSite = vendorHost(programGroup_);
+    context.VendorPage = helpTarget(HelpCommand::VendorHome, {}, vendorHost(programGroup_));
     context.ProgramGroup = &programGroup_;
     context.TrustedKey = &updateKey_;
     return context;

@@ -103,7 +103,7 @@ void takeHeaderBlock(const SelfUpdateContext& context, DownloadState& state) {
     if (refused && state.Step != DownloadStep::Signature) {
         // Last: the box runs a loop of its own, in which more of this
         // connection may arrive; the state is done with by then.
-        tell(context, kProblemWithDownloadCaption, problemWithDownloadText(context.VendorSite));
+        tell(context, kProblemWithDownloadCaption, problemWithDownloadText(context.VendorPage));
     }
 }
 
@@ -118,7 +118,7 @@ void finishSignature(const SelfUpdateContext& context, DownloadState& state) {
     state.Installer.clear();
     if (!path) return;  // nowhere to keep it: nothing to start or to tell
     if (!verified) {
-        tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorSite));
+        tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
         return;
     }
     platform::shellExecute(*path, "/S");
@@ -173,20 +173,19 @@ void onDownloadFinished(const SelfUpdateContext& context, ConnectionRecord* conn
         // The installer is whole; its signature lies beside it on the same server.
         if (!openConnection(context, state->Server, DownloadStep::Signature, requestedPath(*state) + kSignatureSuffix,
                             std::move(state->Buffer))) {
-            tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorSite));
+            tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
         }
         return;
     }
-    if (state->ExpectedLength > 0) tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorSite));
+    if (state->ExpectedLength > 0) tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
 }
 
-std::string problemWithDownloadText(const std::string& vendorSite) {
-    return "Downloading the new version of Corvane failed.\r\nPlease visit http://" + vendorSite +
-           "/ to download the new version.";
+std::string problemWithDownloadText(const std::string& vendorPage) {
+    return "Downloading the new version of Corvane failed.\r\nPlease visit " + vendorPage + " to download the new version.";
 }
 
-std::string errorDownloadingText(const std::string& vendorSite) {
-    return "Corvane couldn't auto-update.\r\nPlease visit http://" + vendorSite + "/ to download a new version.";
+std::string errorDownloadingText(const std::string& vendorPage) {
+    return "Corvane couldn't auto-update.\r\nPlease visit " + vendorPage + " to download a new version.";
 }
 
 }  // namespace corvane

@@ -35,7 +35,7 @@ struct SelfUpdateContext {
     ConnectionPlugin* Connection = nullptr;
     platform::Hwnd MainWindow = 0;  // owner of the boxes, and where notifications go
     HostAndPort UpdateHost;
-    std::string VendorSite;         // named in the failure boxes
+    std::string VendorPage;         // the vendor's home page, as the Help menu opens it; named in the failure boxes
     PreferenceGroup* ProgramGroup = nullptr;
     const UpdateKey* TrustedKey = nullptr;
 };
@@ -54,7 +54,7 @@ void onDownloadData(const SelfUpdateContext& context, const void* block, Connect
 void onDownloadFinished(const SelfUpdateContext& context, ConnectionRecord* connection);
 
 // The two failure texts, naming the vendor's web site.
-std::string problemWithDownloadText(const std::string& vendorSite);
-std::string errorDownloadingText(const std::string& vendorSite);
+std::string problemWithDownloadText(const std::string& vendorPage);
+std::string errorDownloadingText(const std::string& vendorPage);
 
 }  // namespace corvane

@@ -381,6 +381,21 @@ void CRemotePropDlg::onScroll(int code, int position, Hwnd bar) {
     eraseAllowed_ = true;
 }
 
+void CRemotePropDlg::onWheel(int delta) {
+    const Hwnd bar = scrollBar_.hwnd();
+    // A level that fits has nothing to scroll.
+    if (bar == 0 || !isWindowVisible(bar)) return;
+    wheelTurned_ += delta;
+    while (wheelTurned_ >= WHEEL_DELTA) {
+        wheelTurned_ -= WHEEL_DELTA;
+        onScroll(SB_LINEUP, 0, bar);
+    }
+    while (wheelTurned_ <= -WHEEL_DELTA) {
+        wheelTurned_ += WHEEL_DELTA;
+        onScroll(SB_LINEDOWN, 0, bar);
+    }
+}
+
 void CRemotePropDlg::tryOut(WPARAM id) {
     if (id < static_cast<WPARAM>(kNameButton)) return;
     const std::size_t row = id - static_cast<WPARAM>(kNameButton);
@@ -487,6 +502,9 @@ LRESULT CRemotePropDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_VSCROLL:
         onScroll(loWord(wParam), hiWord(wParam), static_cast<Hwnd>(lParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        onWheel(wheelDeltaOf(wParam));
         return 0;
     case WM_BUTTON_DRAGGED:
         if (wParam != 0) onDragged(*reinterpret_cast<const POINT*>(wParam), reinterpret_cast<const CCustomButton*>(lParam));

@@ -93,6 +93,8 @@ private:
     void addOption();
     void onDragged(const platform::POINT& cursor, const CCustomButton* source);
     void onScroll(int code, int position, platform::Hwnd bar);
+    // The wheel scrolls the rows as the scroll bar's arrows do: one row a notch.
+    void onWheel(int delta);
     void tryOut(platform::WPARAM id);
 
     bool drawButton(const platform::DrawItemInfo& item) override;
@@ -115,6 +117,7 @@ private:
     int thumbPosition_ = -1;  // while the thumb is dragged
     bool showLastRow_ = false;  // the next layout scrolls to the end (after an add)
     int firstVisible_ = 0;
+    int wheelTurned_ = 0;  // the part of a notch a fine-grained wheel has turned so far
     bool eraseAllowed_ = true;
     bool narrowed_ = false;
 };

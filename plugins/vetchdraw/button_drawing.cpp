@@ -21,6 +21,8 @@ constexpr uint32_t kHotCaptionButtonColour = 0x00FF9999;
 constexpr int kLeastGradientBitsPerPixel = 15;
 // Space an "add" button keeps for its icon in front of the caption.
 constexpr int kAddIconRoom = 37;
+// How far inside the button's edge the keyboard focus mark runs.
+constexpr int kFocusMarkInset = 3;
 
 RECT toRect(const CvRect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
@@ -59,6 +61,20 @@ void drawFocusOutline(Hdc dc, CvRect& rect) {
     platform::lineTo(dc, rect.left, rect.top);
     rect.left += 1;
     rect.top += 1;
+}
+
+// The keyboard focus: a dotted rectangle just inside the face, in the
+// colour the caller gave the caption, so it shows on the button's own
+// colours (dark on the light ones, white on dark grey) whatever its style.
+void drawFocusMark(Hdc dc, const CvRect& rect, uint32_t colour) {
+    const platform::Hpen pen = platform::createPen(platform::PS_DOT, 1, colour);
+    const platform::Hgdiobj previousPen = platform::selectObject(dc, pen);
+    const platform::Hgdiobj previousBrush = platform::selectObject(dc, platform::getStockObject(platform::NULL_BRUSH));
+    platform::rectangle(dc, rect.left + kFocusMarkInset, rect.top + kFocusMarkInset, rect.right - kFocusMarkInset,
+                        rect.bottom - kFocusMarkInset);
+    platform::selectObject(dc, previousBrush);
+    platform::selectObject(dc, previousPen);
+    platform::deleteObject(pen);
 }
 
 void drawBackground(Hdc dc, const CvRect& inner, std::span<const uint32_t> colours) {
@@ -202,6 +218,7 @@ void drawButton(ButtonDrawInfo& info) {
     }
     drawBackground(dc, inner, colours);
     drawContent(info, rect);
+    if (info.focused) drawFocusMark(dc, rect, info.disabled ? info.disabledTextColour : info.textColour);
 
     if (previousFont != 0) platform::selectObject(dc, previousFont);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help_menu.h"
 #include "platform/common_dialogs.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/loopback_http_server.h"
@@ -218,8 +219,11 @@ TEST_F(SelfUpdate, AnInstallerThatFailsItsCheckNeverRunsAndIsNeverExecutable) {
         ASSERT_TRUE(pumpUntil([&] { return !boxes.empty(); }, 10'000));
         EXPECT_EQ(host->requests().size(), 3u);
         EXPECT_EQ(boxes[0].caption, "Error downloading new version");
-        EXPECT_EQ(boxes[0].text, "Corvane couldn't auto-update.\r\nPlease visit http://www.corvane.example/ to "
+        EXPECT_EQ(boxes[0].text, "Corvane couldn't auto-update.\r\nPlease visit https://www.corvane.example/ to "
                                  "download a new version.");
+        // The very address the Help menu's "Go to" entry opens.
+        EXPECT_NE(boxes[0].text.find(" " + helpTarget(HelpCommand::VendorHome, {}, "www.corvane.example") + " "),
+                  std::string::npos);
         EXPECT_EQ(boxes[0].owner, hwnd());
         EXPECT_FALSE(window().programGroup().contains(kDeleteTempFilePreference));
     }
@@ -286,7 +290,7 @@ TEST_F(SelfUpdate, AnswersThatCannotBeAnInstallerAreToldOrLeftAlone) {
             EXPECT_EQ(boxes[0].owner, hwnd());
             if (c.caption == "Problem with download") {
                 EXPECT_EQ(boxes[0].text, "Downloading the new version of Corvane failed.\r\nPlease visit "
-                                         "http://www.corvane.example/ to download the new version.");
+                                         "https://www.corvane.example/ to download the new version.");
             }
         }
     }

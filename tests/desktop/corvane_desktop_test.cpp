@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -456,6 +457,96 @@ TEST_P(AnotherPortInTheOptions, StartsTheServerThatCouldNotStart) {
 INSTANTIATE_TEST_SUITE_P(CorvaneDesktopTest, AnotherPortInTheOptions,
                          ::testing::Values(AnotherPortCase{"Ok", true}, AnotherPortCase{"Apply", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window titled title, once it is shown; 0 when it did not come.
+WindowId shownWindow(const XDesktop& desktop, const std::string& title) {
+    WindowId found = 0;
+    waitUntil([&] {
+        const auto windows = desktop.searchByName("^" + title + "$", true);
+        if (!windows.empty()) found = windows.front();
+        return found != 0;
+    });
+    return found;
+}
+
+// The Options dialog by keyboard alone: Ctrl+Tab turns to the users page,
+// whose first field takes the new user's name, Tab goes from field to
+// field, the button's mnemonic adds the user, Ctrl+Shift+Tab turns back to
+// the main page, Tab reaches the port and Return is OK. The saved settings
+// hold what was typed on both pages.
+TEST_F(CorvaneDesktopTest, TheOptionsDialogIsFilledInByKeyboardWithCtrlTabBetweenItsPages) {
+    start();
+    const int newPort = e2e::freePort();
+    const Geometry& main = window_.geometry;
+    ASSERT_TRUE(desktop_.click(Point{main.x + MainWindowFace::kBorder + (main.width - 2 * MainWindowFace::kBorder - 100) / 2,
+                                     main.y + main.height - MainWindowFace::kBorder - 15}));
+    const WindowId dialog = shownWindow(desktop_, "Corvane Options");
+    ASSERT_NE(dialog, 0u) << corvane_->process().output();
+    ASSERT_TRUE(waitUntil([&] { return desktop_.activeWindow() == dialog; }));
+    const auto type = [&](const std::string& text) {
+        return desktop_.run({"xdotool", "type", "--delay", "20", text}).exitCode == 0;
+    };
+    // The main page opens with its first control focused; Ctrl+Tab shows the
+    // users page with its first field focused (multi-user mode: the name).
+    ASSERT_TRUE(desktop_.keys({"ctrl+Tab", "End", "shift+Home"}));
+    ASSERT_TRUE(type("carol"));
+    for (const char* field : {"Secret-C", "Secret-C", "5"}) {
+        ASSERT_TRUE(desktop_.keys({"Tab", "End", "shift+Home"}));
+        ASSERT_TRUE(type(field));
+    }
+    ASSERT_TRUE(desktop_.keys({"alt+a"}));  // "&Add/update user"
+    // Back on the main page: its check box, then the port field.
+    ASSERT_TRUE(desktop_.keys({"ctrl+shift+Tab", "Tab", "End", "shift+Home"}));
+    ASSERT_TRUE(type(std::to_string(newPort)));
+    ASSERT_TRUE(desktop_.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return desktop_.searchByName("^Corvane Options$", true).empty(); }))
+        << "Return did not end the dialog with OK\n" << corvane_->process().output();
+
+    const std::string saved = corvane_->process().readFile("Preferences.xml");
+    EXPECT_NE(saved.find("Name=\"carol\" Security=\"5\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find(corvane::sha1Hex("secret-c")), std::string::npos) << saved;
+    EXPECT_NE(saved.find(">" + std::to_string(newPort) + "</Preference>"), std::string::npos) << saved;
+}
+
+// The message sender, opened from the Help button's menu: its e-mail field
+// lies below the message type's drop-down list and takes a click and the
+// text typed after it. With a message typed too, Send ends the dialog (an
+// address that had not been typed would be refused with "Invalid e-mail").
+TEST_F(CorvaneDesktopTest, TheMessageSendersEmailFieldTakesTextTypedAfterAClickOnIt) {
+    // The feedback host is a loopback port nobody listens on: the send fails at once, silently.
+    std::string preferences = corvaneSettings();
+    const std::string groupEnd = "\t</Group>\r\n";
+    preferences.insert(preferences.find(groupEnd), "\t\t<Preference ID=\"Update host\" Type=\"2\">127.0.0.1:" +
+                                                      std::to_string(e2e::freePort()) + "</Preference>\r\n");
+    start(preferences);
+    const Geometry& main = window_.geometry;
+    const auto before = desktop_.topLevelWindows();
+    ASSERT_TRUE(desktop_.click(Point{main.x + main.width - MainWindowFace::kBorder - 50,
+                                     main.y + main.height - MainWindowFace::kBorder - 15}));
+    ASSERT_TRUE(desktop_.newPopup(before)) << "no Help menu";
+    ASSERT_TRUE(desktop_.keys({"Down", "Return"}));  // "Send a question/comment/bug report"
+    const WindowId sender = shownWindow(desktop_, "Send your input to Corvane!");
+    ASSERT_NE(sender, 0u) << corvane_->process().output();
+    const auto shown = desktop_.info(sender);
+    ASSERT_TRUE(shown);
+    // VetchDraw's layout 8 below the skin's border and title bar: the list's
+    // face from the top, the e-mail field 25 pixels down, 175 pixels in.
+    const Point client{shown->geometry.x + MainWindowFace::kBorder, shown->geometry.y + MainWindowFace::kBorder +
+                                                                        MainWindowFace::kTitleBar};
+    const Point emailField{client.x + 175 + 60, client.y + 25 + 12};
+    const Point messageField{client.x + 100, client.y + 50 + 40};
+    ASSERT_TRUE(desktop_.click(emailField));
+    ASSERT_TRUE(desktop_.run({"xdotool", "type", "--delay", "20", "owner@example.org"}).exitCode == 0);
+    std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
+    EXPECT_TRUE(desktop_.screenshot(sender, std::string(CORVANE_SCREENSHOT_DIR) + "/message_sender_desktop.png"));
+    ASSERT_TRUE(desktop_.click(messageField));
+    ASSERT_TRUE(desktop_.keys({"ctrl+End", "ctrl+shift+Home"}));
+    ASSERT_TRUE(desktop_.run({"xdotool", "type", "--delay", "20", "Hello"}).exitCode == 0);
+    ASSERT_TRUE(desktop_.keys({"alt+s"}));  // "&Send"
+    EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Send your input to Corvane!$", true).empty(); }))
+        << "the dialog is still open\n" << corvane_->process().output();
+    EXPECT_TRUE(desktop_.searchByName("^Invalid e-mail$", true).empty()) << "the address was not taken";
+}
 
 // Bookmarks' name button opens its menu editor ("Bookmarks properties"):
 // below its skin's title bar the add button (35 pixels), then one 40-pixel

@@ -332,6 +332,43 @@ TEST_F(MenuEditor, ALevelOf25OptionsScrollsTenRowsAtATime) {
     EXPECT_EQ(dialog.firstVisibleRow(), 14);
 }
 
+TEST_F(MenuEditor, TheWheelScrollsTheRowsOneANotchAsTheArrowsDo) {
+    bookmarksWith(24);
+    CRemotePropDlg& dialog = open(bookmarks);
+    Mouse mouse(dialog.hwnd());
+    struct Turn {
+        const char* what;
+        int delta;
+        int first;
+    };
+    const Turn turns[] = {
+        {"one notch towards the user", -WHEEL_DELTA, 1},
+        {"three notches at once", -3 * WHEEL_DELTA, 4},
+        {"half a notch of a fine wheel", -WHEEL_DELTA / 2, 4},
+        {"and the other half", -WHEEL_DELTA / 2, 5},
+        {"one notch away", WHEEL_DELTA, 4},
+        {"past the top", 10 * WHEEL_DELTA, 0},
+        {"past the bottom", -30 * WHEEL_DELTA, 15},
+    };
+    for (const Turn& turn : turns) {
+        // Over a row's name button: the buttons leave the wheel to the dialog.
+        mouse.wheel(centreOf(name(dialog.firstVisibleRow() + 2)), turn.delta);
+        pump();
+        EXPECT_EQ(dialog.firstVisibleRow(), turn.first) << turn.what;
+        EXPECT_EQ(getScrollPos(control(Dlg::kScrollBar), SB_CTL), turn.first) << turn.what;
+        EXPECT_TRUE(isWindowVisible(name(turn.first))) << turn.what;
+    }
+}
+
+TEST_F(MenuEditor, TheWheelMovesNothingOnALevelThatFits) {
+    CRemotePropDlg& dialog = open(playdeck);
+    const RECT before = rectInParent(name(0));
+    Mouse(dialog.hwnd()).wheel(centreOf(name(3)), -WHEEL_DELTA);
+    pump();
+    EXPECT_EQ(dialog.firstVisibleRow(), 0);
+    EXPECT_EQ(rectInParent(name(0)), before);
+}
+
 TEST_F(MenuEditor, RemovingFromAScrolledLevelKeepsThePageFullUntilItFits) {
     MenuPlugin& menu = bookmarksWith(13);  // 14 options
     CRemotePropDlg& dialog = open(bookmarks);

@@ -87,7 +87,15 @@ TEST_F(MessageSender, IsSkinnedWithItsControlsWhereLayoutEightPutsThem) {
     EXPECT_EQ(outer.right - outer.left, CMessageSenderDlg::kWidth);
 
     // VetchDraw's client area: borders of 4 and the title bar of 19, so (4, 23, 396, 283).
-    EXPECT_EQ(rectIn(control(CMessageSenderDlg::kTypeList), dialog.hwnd()), (RECT{179, 23, 396, 283}));
+    // The drop-down list is given rectangle 1 down to the bottom, the room
+    // its list drops into, and keeps the height of its face: it ends above
+    // the e-mail field.
+    const RECT face = rectIn(control(CMessageSenderDlg::kTypeList), dialog.hwnd());
+    EXPECT_EQ(face.left, 179);
+    EXPECT_EQ(face.top, 23);
+    EXPECT_EQ(face.right, 396);
+    EXPECT_GE(face.bottom, 23 + 20);
+    EXPECT_LE(face.bottom, 48);
     EXPECT_EQ(rectIn(control(CMessageSenderDlg::kTypeLabel), dialog.hwnd()), (RECT{4, 25, 179, 48}));
     EXPECT_EQ(rectIn(control(CMessageSenderDlg::kAddressField), dialog.hwnd()), (RECT{179, 48, 396, 73}));
     EXPECT_EQ(rectIn(control(CMessageSenderDlg::kAddressLabel), dialog.hwnd()), (RECT{4, 48, 179, 73}));

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -71,6 +72,12 @@ public:
     }
     // Press, release and a second press soon after: a double click (release it afterwards).
     void doubleClick(POINT screen) { QTest::mouseDClick(window(), Qt::LeftButton, {}, local(screen)); }
+    // The wheel turned by delta (120 a notch, positive away from the user) with the cursor at screen.
+    void wheel(POINT screen, int delta, Qt::KeyboardModifiers modifiers = {}) {
+        QWheelEvent event(QPointF(local(screen)), QPointF(screen.x, screen.y), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window(), &event);
+    }
 
 protected:
     QWindow* window() const {

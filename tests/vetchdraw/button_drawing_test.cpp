@@ -173,6 +173,39 @@ TEST_F(ButtonTest, FocusOutlineOnlyForTextAndStateButtons) {
     }
 }
 
+TEST_F(ButtonTest, AFocusedButtonOfAnyStyleShowsADottedMarkInItsCaptionColourAndAnUnfocusedOneNone) {
+    constexpr COLORREF kMarkColour = 0x00FF00FF;
+    // Marked pixels along the mark's top edge, three pixels inside the
+    // face (one more below the outline of the styles that have one).
+    const auto markedAlongTheTop = [](const Canvas& canvas) {
+        int marked = 0;
+        for (int y = 3; y <= 4; ++y) {
+            for (int x = 4; x < kWidth - 4; ++x) marked += canvas.at(x, y) == kMarkColour ? 1 : 0;
+        }
+        return marked;
+    };
+    for (const int32_t style : {CV_BUTTON_TEXT_PLAIN, CV_BUTTON_TEXT, CV_BUTTON_ICON, CV_BUTTON_ON, CV_BUTTON_OFF,
+                                CV_BUTTON_ADD, CV_BUTTON_REMOVE, CV_BUTTON_FOLDER}) {
+        for (const bool focused : {false, true}) {
+            Canvas canvas(kWidth, kHeight, kWhite);
+            Colours colours({kLightGreen, 0x0033FF33});
+            ButtonDrawInfo info = button(canvas, colours, style, kWidth, kHeight);
+            info.caption = "";
+            info.textColour = kMarkColour;
+            info.focused = focused ? 1 : 0;
+            drawButton(&info);
+            const int marked = markedAlongTheTop(canvas);
+            if (focused) {
+                // Dotted: about half of the edge, never all of it.
+                EXPECT_GT(marked, (kWidth - 8) / 3) << "style " << style;
+                EXPECT_LT(marked, kWidth - 8) << "style " << style;
+            } else {
+                EXPECT_EQ(marked, 0) << "style " << style;
+            }
+        }
+    }
+}
+
 TEST_F(ButtonTest, DisabledCaptionIsEmbossedWithItsShadowOnePixelRightAndDown) {
     // On black, any trace of blue is the caption and any trace of red the
     // shadow: a glyph drawn over the shadow hides it only where it covers it.

@@ -283,6 +283,38 @@ bool rectangle(Hdc dc, int left, int top, int right, int bottom)
     return true;
 }
 
+bool drawFocusRect(Hdc dc, const RECT* rect)
+{
+    QImage* surface = detail::surfaceOf(dc);
+    if (surface == nullptr || rect == nullptr) {
+        return false;
+    }
+    const int l = rect->left, t = rect->top, r = rect->right - 1, b = rect->bottom - 1;
+    if (r < l || b < t) {
+        return true;
+    }
+    // Each pixel of the edge once, even ones only counted along the way round,
+    // so that the corners keep the dotted rhythm.
+    const auto invert = [&](int x, int y, int step) {
+        if (step % 2 == 0 && surface->valid(x, y)) {
+            putPixel(*surface, x, y, getPixel(dc, x, y) ^ 0x00FFFFFF);
+        }
+    };
+    int step = 0;
+    if (r == l || b == t) {
+        // A line, not a ring: each of its pixels lies on it once.
+        for (int y = t; y <= b; ++y) {
+            for (int x = l; x <= r; ++x) invert(x, y, step++);
+        }
+        return true;
+    }
+    for (int x = l; x < r; ++x) invert(x, t, step++);
+    for (int y = t; y < b; ++y) invert(r, y, step++);
+    for (int x = r; x > l; --x) invert(x, b, step++);
+    for (int y = b; y > t; --y) invert(l, y, step++);
+    return true;
+}
+
 bool drawFrameControl(Hdc dc, const RECT* rect, std::uint32_t type, std::uint32_t state)
 {
     QImage* surface = detail::surfaceOf(dc);

@@ -1,5 +1,7 @@
 // The button control: push, owner-drawn push and check boxes.
 
+#include <algorithm>
+
 #include "platform/controls.h"
 #include "platform/drawing.h"
 #include "platform/gui.h"
@@ -79,6 +81,16 @@ void Button::paint(Hdc dc) {
         }
         RECT label{box + 4, 0, client.right, client.bottom};
         drawText(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (state_ & BST_FOCUS) {
+            // The focus runs round the label, as the standard check box marks it.
+            RECT extent = label;
+            drawText(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+            const int textHeight = extent.bottom - extent.top;
+            const int top = (client.bottom - textHeight) / 2;
+            const RECT mark{label.left - 2, std::max(0, top - 1), std::min<int>(client.right, extent.right + 2),
+                            std::min<int>(client.bottom, top + textHeight + 1)};
+            drawFocusRect(dc, &mark);
+        }
     } else {
         drawFrameControl(dc, &client, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed() ? DFCS_PUSHED : 0));
         if (pushed()) {
@@ -86,6 +98,10 @@ void Button::paint(Hdc dc) {
             client.top += 1;
         }
         drawText(dc, text.c_str(), static_cast<int>(text.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (state_ & BST_FOCUS) {
+            const RECT mark{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3};
+            drawFocusRect(dc, &mark);
+        }
     }
     selectObject(dc, oldFont);
 }

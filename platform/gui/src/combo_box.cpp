@@ -1,6 +1,9 @@
 // The drop-down list: the box, and a pop-up list while it is open. The box
 // holds the mouse capture while the list is open, so that a click anywhere
-// either picks a row or closes the list.
+// either picks a row or closes the list. As the standard control, the box
+// keeps the height of its face whatever height it is given: a taller one
+// is the room its list may drop into, so that a layout that gives a
+// drop-down list the height of its opened list covers nothing below it.
 
 #include <algorithm>
 #include <cstring>
@@ -25,18 +28,57 @@ void ComboBox::notify(int code) {
     sendMessage(getParent(hwnd()), WM_COMMAND, makeWParam(getDlgCtrlId(hwnd()), code), static_cast<LPARAM>(hwnd()));
 }
 
+int ComboBox::faceHeight() const {
+    const Hdc dc = createCompatibleDc(0);
+    if (dc == 0) return rowHeight + 4;
+    const Hfont font = static_cast<Hfont>(sendMessage(hwnd(), WM_GETFONT, 0, 0));
+    const Hgdiobj old = selectObject(dc, font != 0 ? font : getStockObject(DEFAULT_GUI_FONT));
+    TextMetrics metrics;
+    const bool measured = getTextMetrics(dc, &metrics);
+    selectObject(dc, old);
+    deleteDc(dc);
+    // The text's cell, two pixels of space above and below it, and the edge.
+    return (measured ? metrics.height : rowHeight) + 6;
+}
+
+void ComboBox::fitToFace() {
+    const Hwnd self = hwnd();
+    const RECT client = getClientRect(self);
+    const int face = faceHeight();
+    if (client.bottom == face) return;
+    if (client.bottom > face) droppedHeight_ = client.bottom;
+    setWindowPos(self, 0, 0, 0, client.right, face, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT ComboBox::dropDownRect() const {
+    const RECT box = getWindowRect(hwnd());
+    const int rows = static_cast<int>(std::min<std::size_t>(items_.size(), maxDroppedRows));
+    int height = std::max(1, rows * rowHeight + 2);
+    // The room the box was given below its face, in whole rows.
+    const int room = droppedHeight_ - (box.bottom - box.top) - 2;
+    if (room >= rowHeight) height = std::min(height, room / rowHeight * rowHeight + 2);
+    const int width = box.right - box.left;
+    const int screenWidth = getSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = getSystemMetrics(SM_CYSCREEN);
+    // Just under the face, unless the screen ends there: then just above it.
+    int top = box.bottom;
+    if (top + height > screenHeight && box.top - height >= 0) top = box.top - height;
+    const int left = std::clamp<int>(box.left, 0, std::max(0, screenWidth - width));
+    return RECT{left, top, left + width, top + height};
+}
+
 void ComboBox::open() {
     if (dropDown_ != 0 || hwnd() == 0) return;
     notify(CBN_DROPDOWN);
-    const RECT box = getWindowRect(hwnd());
+    const RECT place = dropDownRect();
     WindowSpec params;
     params.style = WS_POPUP;
     params.exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
     params.parent = getTopLevel(hwnd());
-    params.x = box.left;
-    params.y = box.bottom;
-    params.width = box.right - box.left;
-    params.height = std::max<int>(1, static_cast<int>(std::min<std::size_t>(items_.size(), 12)) * rowHeight + 2);
+    params.x = place.left;
+    params.y = place.top;
+    params.width = place.right - place.left;
+    params.height = place.bottom - place.top;
     hot_ = selected_;
     dropDown_ = createWindow(params, [this](Hwnd list, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (message == WM_PAINT) {
@@ -50,6 +92,7 @@ void ComboBox::open() {
     if (dropDown_ == 0) return;
     showWindow(dropDown_, SW_SHOWNA);
     setCapture(hwnd());
+    invalidateRect(hwnd(), nullptr, true);
 }
 
 void ComboBox::close(bool notifyCloseUp) {
@@ -57,6 +100,7 @@ void ComboBox::close(bool notifyCloseUp) {
     const Hwnd list = std::exchange(dropDown_, 0);
     destroyWindow(list);
     if (getCapture() == hwnd()) releaseCapture();
+    invalidateRect(hwnd(), nullptr, true);
     if (notifyCloseUp) notify(CBN_CLOSEUP);
 }
 
@@ -90,17 +134,25 @@ void ComboBox::paint(Hdc dc) {
         const RECT line{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i};
         fillSolidRect(dc, &line, getSysColor(COLOR_BTNTEXT));
     }
+    // With the focus and the list closed, the shown value is highlighted
+    // and marked, as the standard drop-down list shows its focus.
+    const bool focused = getFocus() == self && dropDown_ == 0;
+    const RECT field{2, 2, arrow.left - 1, client.bottom - 2};
+    if (focused) fillSolidRect(dc, &field, getSysColor(COLOR_HIGHLIGHT));
     if (selected_ >= 0) {
         const Hfont font = static_cast<Hfont>(sendMessage(self, WM_GETFONT, 0, 0));
         const Hgdiobj old = selectObject(dc, font != 0 ? font : getStockObject(DEFAULT_GUI_FONT));
         setBkMode(dc, TRANSPARENT);
-        setTextColor(dc, isWindowEnabled(self) ? getSysColor(COLOR_WINDOWTEXT) : getSysColor(COLOR_GRAYTEXT));
+        setTextColor(dc, !isWindowEnabled(self) ? getSysColor(COLOR_GRAYTEXT)
+                         : focused              ? getSysColor(COLOR_HIGHLIGHTTEXT)
+                                                : getSysColor(COLOR_WINDOWTEXT));
         RECT text{4, 1, arrow.left - 2, client.bottom - 1};
         const std::string& value = items_[static_cast<std::size_t>(selected_)].text;
         drawText(dc, value.c_str(), static_cast<int>(value.size()), &text,
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         selectObject(dc, old);
     }
+    if (focused) drawFocusRect(dc, &field);
 }
 
 void ComboBox::paintDropDown(Hwnd list) {
@@ -252,8 +304,19 @@ LRESULT ComboBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
         }
+    case WM_SETFOCUS:
+        invalidateRect(self, nullptr, true);
+        return 0;
     case WM_KILLFOCUS:
         close();
+        invalidateRect(self, nullptr, true);
+        return 0;
+    case WM_SIZE:
+        fitToFace();
+        return 0;
+    case WM_SETFONT:
+        defaultProc(message, wParam, lParam);
+        fitToFace();
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -97,6 +97,19 @@ private:
     Dialog& dialog_;
 };
 
+// The property sheet whose pages Ctrl+Tab turns: the one around the focus,
+// else the dialog's first.
+Hwnd pageKeysSheet(Hwnd dialog, Hwnd focus) {
+    const auto isSheet = [](Hwnd hwnd) { return dynamic_cast<PropertySheet*>(windowFromHandle(hwnd)) != nullptr; };
+    for (Hwnd h = focus; h != 0 && h != dialog && isInside(h, dialog); h = getParent(h)) {
+        if (isSheet(h)) return h;
+    }
+    std::vector<Hwnd> controls;
+    collectControls(dialog, controls);
+    const auto found = std::find_if(controls.begin(), controls.end(), isSheet);
+    return found != controls.end() ? *found : 0;
+}
+
 }  // namespace
 
 char mnemonicOf(const std::string& text) {
@@ -136,6 +149,12 @@ bool isDialogMessage(Hwnd dialog, Msg& message) {
         focus != 0 ? sendMessage(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) : 0;
     switch (message.message) {
     case WM_KEYDOWN:
+        if (getKeyState(VK_CONTROL) < 0) {
+            const Hwnd sheet = pageKeysSheet(dialog, focus);
+            if (sheet != 0 && sendMessage(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&message)) != 0) {
+                return true;
+            }
+        }
         switch (static_cast<int>(message.wParam)) {
         case VK_TAB: {
             if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;

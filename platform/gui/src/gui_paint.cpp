@@ -70,6 +70,9 @@ bool WindowWidget::event(QEvent* event) {
         event->accept();
         return true;
     case QEvent::Wheel:
+        onWheelEvent(hwnd_, event);
+        event->accept();
+        return true;
     case QEvent::ContextMenu:
         event->accept();
         return true;

@@ -127,6 +127,8 @@ COLORREF defaultBackground();
 // Events of a window's widget (or its inner widget), turned into messages.
 void onMouseEvent(QWidget* receiver, QEvent* event);
 void onKeyEvent(QWidget* receiver, QEvent* event);
+// A turn of the wheel over a window: WM_MOUSEWHEEL to it.
+void onWheelEvent(Hwnd target, QEvent* event);
 void onTopLevelLeave(Hwnd topLevel);
 void onActivationChange(Hwnd topLevel, bool nowActive);
 void onPaintEvent(WidgetState& state, const QRect& rect);

@@ -655,6 +655,10 @@ LRESULT defWindowProc(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         if (!detail::isTopLevel(*state)) return sendMessage(state->parent, WM_CONTEXTMENU, wParam, lParam);
         return 0;
+    case WM_MOUSEWHEEL:
+        // A control that does not scroll leaves the wheel to the window around it.
+        if (!detail::isTopLevel(*state)) return sendMessage(state->parent, WM_MOUSEWHEEL, wParam, lParam);
+        return 0;
     case WM_ACTIVATE:
         if (loWord(wParam) != WA_INACTIVE && !state->minimized) detail::restoreFocus(*state);
         return 0;

@@ -1,5 +1,8 @@
-// Property sheets embedded in a dialog, and their pages.
+// Property sheets embedded in a dialog, their row of tabs, and their pages.
 
+#include <algorithm>
+
+#include "gui_state.h"
 #include "platform/dialog.h"
 #include "platform/drawing.h"
 #include "platform/gui.h"
@@ -20,6 +23,23 @@ constexpr int tabWidth = 80;
 constexpr int buttonWidth = 75;
 constexpr int buttonHeight = 23;
 constexpr int gap = 6;
+
+bool isWithin(Hwnd hwnd, Hwnd ancestor) {
+    for (Hwnd h = hwnd; h != 0; h = (getWindowLong(h, GWL_STYLE) & WS_CHILD) ? getParent(h) : 0) {
+        if (h == ancestor) return true;
+    }
+    return false;
+}
+
+// SetWindowPos(HWND_TOP) for a child: first among its siblings, and so
+// first in the dialog's Tab order.
+void putFirstAmongSiblings(Hwnd child) {
+    detail::WidgetState* parent = detail::widgetState(getParent(child));
+    if (parent == nullptr) return;
+    auto& siblings = parent->children;
+    const auto found = std::find(siblings.begin(), siblings.end(), child);
+    if (found != siblings.end()) std::rotate(siblings.begin(), found, found + 1);
+}
 
 }  // namespace
 
@@ -48,6 +68,11 @@ Hwnd PropertySheet::create(Hwnd parent, int x, int y, int width, int height, int
     const Hwnd sheet = Window::create(childWindowAt(parent, id, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                                     RECT{x, y, x + width, y + height}, {}, WS_EX_CONTROLPARENT));
     if (sheet == 0) return 0;
+    tabs_ = createWindow(childWindowAt(sheet, tabStripId, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                       RECT{0, 0, width, tabHeight + 2}),
+                         [this](Hwnd strip, UINT message, WPARAM wParam, LPARAM lParam) {
+                             return tabStripMessage(strip, message, wParam, lParam);
+                         });
     const DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     createWindow(0, "BUTTON", "OK", buttonStyle, 0, 0, buttonWidth, buttonHeight, sheet, IDOK);
     createWindow(0, "BUTTON", "Cancel", buttonStyle, 0, 0, buttonWidth, buttonHeight, sheet, IDCANCEL);
@@ -71,14 +96,23 @@ bool PropertySheet::setActivePage(int index) {
     PropertyPage* next = page(index);
     if (next->hwnd() == 0) {
         if (next->create(hwnd()) == 0) return false;
+        putFirstAmongSiblings(next->hwnd());
         const RECT area = pageArea();
         moveWindow(next->hwnd(), area.left, area.top, area.right - area.left, area.bottom - area.top, true);
     }
-    if (active_ >= 0 && active_ != index && page(active_)->hwnd() != 0) showWindow(page(active_)->hwnd(), SW_HIDE);
+    const Hwnd leaving = active_ >= 0 && active_ != index ? page(active_)->hwnd() : 0;
+    // The focus must not stay behind in a page nobody sees.
+    const bool focusLeaves = leaving != 0 && getFocus() != 0 && isWithin(getFocus(), leaving);
+    if (leaving != 0) showWindow(leaving, SW_HIDE);
     active_ = index;
     showWindow(next->hwnd(), SW_SHOW);
     next->OnSetActive();
+    if (focusLeaves && isWindow(next->hwnd())) {
+        const Hwnd first = getNextDlgTabItem(next->hwnd(), 0, false);
+        setFocus(first != 0 ? first : tabs_);
+    }
     invalidateRect(hwnd(), nullptr, true);
+    if (tabs_ != 0) invalidateRect(tabs_, nullptr, true);
     return true;
 }
 
@@ -124,9 +158,21 @@ void PropertySheet::paint() {
     const Hdc dc = beginPaint(hwnd(), info);
     const RECT client = getClientRect(hwnd());
     fillSolidRect(dc, &client, getSysColor(COLOR_BTNFACE));
+    const RECT area = pageArea();
+    const RECT frame{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
+    fillSolidRect(dc, &frame, getSysColor(COLOR_BTNSHADOW));
+    endPaint(hwnd(), info);
+}
+
+void PropertySheet::paintTabs(Hwnd strip) {
+    PaintInfo info;
+    const Hdc dc = beginPaint(strip, info);
+    const RECT client = getClientRect(strip);
+    fillSolidRect(dc, &client, getSysColor(COLOR_BTNFACE));
     const Hfont font = static_cast<Hfont>(sendMessage(hwnd(), WM_GETFONT, 0, 0));
     const Hgdiobj oldFont = selectObject(dc, font != 0 ? font : getStockObject(DEFAULT_GUI_FONT));
     setBkMode(dc, TRANSPARENT);
+    setTextColor(dc, getSysColor(COLOR_BTNTEXT));
     for (int i = 0; i < pageCount(); ++i) {
         RECT tab = tabRect(i);
         if (i != active_) tab.top += 2;
@@ -135,12 +181,64 @@ void PropertySheet::paint() {
         fillSolidRect(dc, &face, i == active_ ? getSysColor(COLOR_BTNHIGHLIGHT) : getSysColor(COLOR_BTNFACE));
         const std::string& text = page(i)->caption();
         drawText(dc, text.c_str(), static_cast<int>(text.size()), &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (i == active_ && getFocus() == strip) {
+            const RECT mark{face.left + 2, face.top + 2, face.right - 2, face.bottom - 1};
+            drawFocusRect(dc, &mark);
+        }
     }
-    const RECT area = pageArea();
-    const RECT frame{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1};
-    fillSolidRect(dc, &frame, getSysColor(COLOR_BTNSHADOW));
     selectObject(dc, oldFont);
-    endPaint(hwnd(), info);
+    endPaint(strip, info);
+}
+
+LRESULT PropertySheet::tabStripMessage(Hwnd strip, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+        const auto key = static_cast<int>(wParam);
+        const int step = key == VK_LEFT || key == VK_UP ? -1 : key == VK_RIGHT || key == VK_DOWN ? 1 : 0;
+        // The arrows stop at the first and the last tab.
+        if (step != 0 && active_ + step >= 0 && active_ + step < pageCount()) setActivePage(active_ + step);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        for (int i = 0; i < pageCount(); ++i) {
+            if (ptInRect(tabRect(i), POINT{xFromLParam(lParam), yFromLParam(lParam)})) {
+                setFocus(strip);
+                if (isWindow(strip)) setActivePage(i);
+                break;
+            }
+        }
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        invalidateRect(strip, nullptr, true);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        paintTabs(strip);
+        return 0;
+    case WM_NCDESTROY:
+        if (tabs_ == strip) tabs_ = 0;
+        return defWindowProc(strip, message, wParam, lParam);
+    default:
+        return defWindowProc(strip, message, wParam, lParam);
+    }
+}
+
+bool PropertySheet::sheetKey(const Msg& message) {
+    if (message.message != WM_KEYDOWN || getKeyState(VK_CONTROL) >= 0 || pageCount() == 0) return false;
+    int step = 0;
+    switch (static_cast<int>(message.wParam)) {
+    case VK_TAB: step = getKeyState(VK_SHIFT) < 0 ? -1 : 1; break;
+    case VK_NEXT: step = 1; break;
+    case VK_PRIOR: step = -1; break;
+    default: return false;
+    }
+    const int count = pageCount();
+    setActivePage(((active_ + step) % count + count) % count);
+    return true;
 }
 
 LRESULT PropertySheet::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -148,6 +246,8 @@ LRESULT PropertySheet::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case PSM_PRESSBUTTON:
         pressButton(wParam);
         return 0;
+    case PSM_ISDIALOGMESSAGE:
+        return lParam != 0 && sheetKey(*reinterpret_cast<const Msg*>(lParam)) ? 1 : 0;
     case PSM_CHANGED:
     case PSM_UNCHANGED:
         updateApplyButton();
@@ -163,17 +263,10 @@ LRESULT PropertySheet::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        for (int i = 0; i < pageCount(); ++i) {
-            if (ptInRect(tabRect(i), POINT{xFromLParam(lParam), yFromLParam(lParam)})) {
-                setActivePage(i);
-                break;
-            }
-        }
-        return 0;
     case WM_SIZE: {
         const int width = loWord(static_cast<WPARAM>(lParam));
         const int height = hiWord(static_cast<WPARAM>(lParam));
+        if (tabs_ != 0) moveWindow(tabs_, 0, 0, width, tabHeight + 2, true);
         const int top = height - buttonStripHeight + (buttonStripHeight - buttonHeight) / 2;
         int x = width - gap - 3 * buttonWidth - 2 * gap;
         for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW}) {

@@ -1,5 +1,10 @@
 // Tooltips that ask their owner for the text of the control under the mouse.
 
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -19,6 +24,43 @@ constexpr TimerId hideTimer = 2;
 constexpr unsigned autoHideMs = 5000;
 }  // namespace
 
+// Watches the owner's top-level widget: a tip must not outlive the owner's
+// turn at the desktop (a dialog or message box opening over it disables or
+// deactivates it).
+struct ToolTip::OwnerWatch final : public QObject {
+    OwnerWatch(ToolTip& tip, QWidget* owner) : tip_(tip), owner_(owner) {
+        if (owner_ != nullptr) owner_->installEventFilter(this);
+    }
+    ~OwnerWatch() override {
+        if (owner_ != nullptr) owner_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::EnabledChange:
+            if (watched == owner_ && !owner_->isEnabled()) tip_.hide();
+            break;
+        case QEvent::WindowDeactivate:
+            // The tip itself taking the desktop's activation is no reason to go.
+            if (watched == owner_ && !isTipWidget(QApplication::activeWindow())) tip_.hide();
+            break;
+        case QEvent::Hide:
+            if (watched == owner_) tip_.hide();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    bool isTipWidget(const QWidget* widget) const {
+        const detail::WidgetState* state = detail::widgetState(tip_.hwnd());
+        return widget != nullptr && state != nullptr && widget == state->widget.data();
+    }
+
+    ToolTip& tip_;
+    QPointer<QWidget> owner_;
+};
+
 ToolTip::ToolTip() = default;
 
 ToolTip::~ToolTip() {
@@ -36,6 +78,12 @@ Hwnd ToolTip::create(Hwnd owner) {
     const Hwnd tip = Window::create(params);
     if (tip == 0) return 0;
     owner_ = owner;
+    // A tip never takes the keyboard from the window it explains.
+    if (detail::WidgetState* state = detail::widgetState(tip); state != nullptr && state->widget != nullptr) {
+        state->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    const detail::WidgetState* topLevel = detail::widgetState(getTopLevel(owner));
+    watch_ = std::make_unique<OwnerWatch>(*this, topLevel != nullptr ? topLevel->widget.data() : nullptr);
     observer_ = detail::addMouseObserver([this](Hwnd target, POINT screen, bool down) { onMouse(target, screen, down); });
     return tip;
 }
@@ -57,7 +105,7 @@ void ToolTip::onMouse(Hwnd target, POINT screen, bool buttonDown) {
     if (hwnd() == 0 || target == hwnd()) return;
     cursor_ = screen;
     const bool isTool = std::find(tools_.begin(), tools_.end(), target) != tools_.end();
-    if (buttonDown || !isTool) {
+    if (buttonDown || !isTool || !ownerTakesInput()) {
         hide();
         return;
     }
@@ -67,10 +115,19 @@ void ToolTip::onMouse(Hwnd target, POINT screen, bool buttonDown) {
     setTimer(hwnd(), showTimer, std::max(10u, initialDelay_));
 }
 
+bool ToolTip::ownerTakesInput() const {
+    const Hwnd topLevel = getTopLevel(owner_);
+    if (topLevel == 0 || !isWindowEnabled(topLevel) || !isWindowVisible(topLevel)) return false;
+    // Another window of the program over it (a dialog, the owner's own
+    // other windows) has the user's attention now.
+    const Hwnd active = getActiveWindow();
+    return active == 0 || active == topLevel || active == hwnd();
+}
+
 void ToolTip::show() {
     const Hwnd tool = std::exchange(pending_, 0);
     killTimer(hwnd(), showTimer);
-    if (!isWindow(tool) || !isWindow(owner_)) return;
+    if (!isWindow(tool) || !isWindow(owner_) || !ownerTakesInput()) return;
     ToolTipTextRequest request;
     request.header = NotifyHeader{hwnd(), static_cast<std::uintptr_t>(tool), TTN_NEEDTEXTA};
     request.flags = TTF_IDISHWND;
@@ -134,6 +191,7 @@ LRESULT ToolTip::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
         if (observer_ != 0) detail::removeMouseObserver(std::exchange(observer_, 0));
+        watch_.reset();
         return defaultProc(message, wParam, lParam);
     default:
         return defaultProc(message, wParam, lParam);

@@ -1,6 +1,7 @@
 // Dialogs driven by real input: modal loops ending with their result, the
 // dialog keys (Return, Escape, Tab order, mnemonics), property sheets.
 
+#include <QImage>
 #include <QTimer>
 
 #include "gui_fixture.h"
@@ -272,6 +273,121 @@ TEST_F(Sheet, ClickingATabShowsItsPageAndTheSheetsButtonsReachTheParent) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(loWord(commands[0].wParam), IDOK);
     EXPECT_EQ(order, (std::vector<std::string>{"Main", "Users"}));
+}
+
+// A dialog around a two-page sheet with an OK button of its own after it, as
+// the Options dialog is made.
+class SheetDialog : public Dialog {
+public:
+    SheetDialog() : Dialog(SampleDialog::sampleTemplate()) {}
+    bool OnInitDialog() override {
+        sheet.addPage(&main);
+        sheet.addPage(&users);
+        sheet.create(hwnd(), 0, 0, 390, 280, 500);
+        for (const int id : {IDOK, IDCANCEL, ID_APPLY_NOW}) destroyWindow(getDlgItem(sheet.hwnd(), id));
+        ok = createWindow(0, "BUTTON", "OK", pushStyle, 10, 290, 80, 25, hwnd(), IDOK);
+        return true;
+    }
+    std::vector<std::string> order;
+    PropertySheet sheet;
+    CountingPage main{"Main", order};
+    CountingPage users{"Users", order};
+    Hwnd ok = 0;
+};
+
+struct PageKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int from;
+    int to;
+};
+
+void PrintTo(const PageKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
+
+TEST_P(PageKeys, TurnThePagesAndTheFocusGoesToTheShownPage) {
+    const PageKeyCase& c = GetParam();
+    SheetDialog dialog;
+    ASSERT_NE(dialog.create(), 0u);
+    dialog.sheet.setActivePage(c.from);
+    CountingPage& from = c.from == 0 ? dialog.main : dialog.users;
+    setFocus(from.check);
+    typeKey(dialog.hwnd(), c.key, c.modifiers);
+    EXPECT_EQ(dialog.sheet.activeIndex(), c.to);
+    CountingPage& to = c.to == 0 ? dialog.main : dialog.users;
+    EXPECT_TRUE(isWindowVisible(to.hwnd()));
+    EXPECT_EQ(getFocus(), to.check) << "the focus went with the page";
+    EXPECT_EQ(sendMessage(from.check, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the key reached no control";
+    dialog.destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeys,
+    ::testing::Values(PageKeyCase{"CtrlTabShowsTheNextPage", Qt::Key_Tab, Qt::ControlModifier, 0, 1},
+                      PageKeyCase{"CtrlTabWrapsToTheFirst", Qt::Key_Tab, Qt::ControlModifier, 1, 0},
+                      PageKeyCase{"CtrlShiftTabShowsThePreviousPage", Qt::Key_Backtab,
+                                  Qt::ControlModifier | Qt::ShiftModifier, 1, 0},
+                      PageKeyCase{"CtrlShiftTabWrapsToTheLast", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+                                  0, 1},
+                      PageKeyCase{"CtrlPageDownShowsTheNextPage", Qt::Key_PageDown, Qt::ControlModifier, 0, 1},
+                      PageKeyCase{"CtrlPageUpShowsThePreviousPage", Qt::Key_PageUp, Qt::ControlModifier, 1, 0}),
+    [](const ::testing::TestParamInfo<PageKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(SheetTabs, TabReachesTheRowOfTabsAfterThePageAndTheArrowsTurnThePagesThere) {
+    SheetDialog dialog;
+    ASSERT_NE(dialog.create(), 0u);
+    const Hwnd tabs = dialog.sheet.tabStrip();
+    ASSERT_NE(tabs, 0u);
+    EXPECT_EQ(getFocus(), dialog.main.check) << "the page's first control has the focus at first";
+    typeKey(dialog.hwnd(), Qt::Key_Tab);
+    EXPECT_EQ(getFocus(), tabs);
+    typeKey(dialog.hwnd(), Qt::Key_Tab);
+    EXPECT_EQ(getFocus(), dialog.ok) << "then the dialog's own button";
+
+    setFocus(tabs);
+    for (const auto& [key, page] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, 0},
+                                    std::pair{Qt::Key_Up, 0}, std::pair{Qt::Key_Down, 1}}) {
+        typeKey(dialog.hwnd(), key);
+        EXPECT_EQ(dialog.sheet.activeIndex(), page) << "after key " << key;
+        EXPECT_EQ(getFocus(), tabs) << "the arrows leave the focus on the tabs";
+    }
+    // The shown page comes first in the Tab order, before the row of tabs.
+    typeKey(dialog.hwnd(), Qt::Key_Tab);
+    EXPECT_EQ(getFocus(), dialog.ok);
+    typeKey(dialog.hwnd(), Qt::Key_Tab);
+    EXPECT_EQ(getFocus(), dialog.users.check);
+    typeKey(dialog.hwnd(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(getFocus(), dialog.ok);
+    dialog.destroy();
+}
+
+TEST(SheetTabs, AClickOnATabGivesTheRowTheFocusAndOnlyTheFocusedRowIsMarked) {
+    SheetDialog dialog;
+    ASSERT_NE(dialog.create(), 0u);
+    const Hwnd tabs = dialog.sheet.tabStrip();
+    const auto picture = [&] {
+        pump();
+        const std::string path = std::string(::testing::TempDir()) + "sheet_tabs.png";
+        EXPECT_TRUE(renderWindowToPng(tabs, path));
+        return QImage(QString::fromStdString(path));
+    };
+    // The caption's face of the active tab, where the mark runs round it.
+    const auto markedPixels = [](const QImage& image) {
+        int dark = 0;
+        for (int x = 2 + 1 + 2; x < 2 + 80 - 1 - 2; ++x) dark += qGray(image.pixel(x, 2 + 1 + 2)) < 64 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_EQ(markedPixels(picture()), 0) << "no mark while the page's control has the focus";
+    const RECT strip = getWindowRect(tabs);
+    Mouse(dialog.hwnd()).click(POINT{strip.left + 2 + 80 + 40, strip.top + 10});
+    EXPECT_EQ(dialog.sheet.activeIndex(), 1);
+    EXPECT_EQ(getFocus(), tabs);
+    typeKey(dialog.hwnd(), Qt::Key_Left);
+    EXPECT_EQ(dialog.sheet.activeIndex(), 0);
+    EXPECT_GT(markedPixels(picture()), 20) << "the focused row marks its active tab";
+    dialog.destroy();
 }
 
 }  // namespace

@@ -327,5 +327,30 @@ TEST(PreTranslation, PostedMessagesArePreTranslatedToo) {
     top.destroy();
 }
 
+TEST(Wheel, ATurnOverAControlReachesTheWindowAroundItWithItsDistanceAndKeys) {
+    MessageLog log({WM_MOUSEWHEEL});
+    WindowGuard guard;
+    const Hwnd top = guard.add(loggedWindow(log, popupSpec(100, 100, 300, 200)));
+    const Hwnd button = createWindow(0, "BUTTON", "Row", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, top, 5);
+    const POINT at = centreOf(button);
+    Mouse mouse(top);
+    mouse.wheel(at, -WHEEL_DELTA);
+    mouse.wheel(at, 2 * WHEEL_DELTA, Qt::ControlModifier);
+    const auto turns = log.of(WM_MOUSEWHEEL);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(wheelDeltaOf(turns[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(loWord(turns[0].wParam), 0);
+    const POINT cursor{xFromLParam(turns[0].lParam), yFromLParam(turns[0].lParam)};
+    EXPECT_EQ(cursor, at) << "the cursor on the screen";
+    EXPECT_EQ(wheelDeltaOf(turns[1].wParam), 2 * WHEEL_DELTA);
+    EXPECT_EQ(static_cast<WPARAM>(loWord(turns[1].wParam)), MK_CONTROL);
+
+    // Behind a modal window (its own disabled) the wheel does nothing.
+    log.clear();
+    enableWindow(top, false);
+    mouse.wheel(at, -WHEEL_DELTA);
+    EXPECT_TRUE(log.of(WM_MOUSEWHEEL).empty());
+}
+
 }  // namespace
 }  // namespace gui_test

@@ -151,6 +151,54 @@ TEST_F(ListControls, DropDownListOpensOnAClickAndAClickOnARowSelectsIt) {
     EXPECT_STREQ(text, "Two");
 }
 
+TEST_F(ListControls, ADropDownListGivenTheHeightOfItsOpenedListKeepsItsFaceAndOpensJustUnderIt) {
+    // A layout hands a drop-down list the room of its opened list, as dialogs lay it out.
+    const Hwnd combo = createWindow(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 200, 10,
+                                    120, 180, top, 1001);
+    for (const char* text : {"One", "Two", "Three"}) sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const RECT box = getWindowRect(combo);
+    const int face = box.bottom - box.top;
+    EXPECT_GE(face, 18);
+    EXPECT_LE(face, 26);
+    // What lies under the face is not covered by it.
+    const Hwnd below = createWindow(0, "BUTTON", "Below", WS_CHILD | WS_VISIBLE, 200, 10 + face + 2, 120, 20, top, 1002);
+    EXPECT_EQ(windowFromPoint(centreOf(below)), below);
+
+    Mouse mouse(top);
+    mouse.click(centreOf(combo));
+    ASSERT_EQ(sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 1);
+    mouse.click(POINT{box.left + 10, box.bottom + 1 + 2 * 18 + 9});  // the third row, just under the face
+    EXPECT_EQ(sendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+
+    // Moved again with the same room, it keeps its face; a larger font makes a taller one.
+    moveWindow(combo, 200, 10, 120, 180, true);
+    EXPECT_EQ(getWindowRect(combo).bottom - getWindowRect(combo).top, face);
+    const Hfont large = createFont(30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                                   CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, "Arial");
+    sendMessage(combo, WM_SETFONT, static_cast<WPARAM>(large), 1);
+    EXPECT_EQ(getWindowRect(combo).bottom - getWindowRect(combo).top, 36);
+    destroyWindow(combo);
+    deleteObject(large);
+}
+
+TEST_F(ListControls, ADropDownListAtTheFootOfTheScreenOpensAboveItsFace) {
+    const int screen = getSystemMetrics(SM_CYSCREEN);
+    WindowGuard low;
+    const Hwnd bottom = low.add(createWindow(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 100, screen - 40, 200, 40, 0, 0));
+    const Hwnd combo = createWindow(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 5, 150, 120,
+                                    bottom, 1003);
+    for (const char* text : {"One", "Two", "Three"}) sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const RECT box = getWindowRect(combo);
+    Mouse mouse(bottom);
+    mouse.click(centreOf(combo));
+    ASSERT_EQ(sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 1);
+    // Three rows and the list's edge end at the face's top.
+    const int listTop = box.top - (3 * 18 + 2);
+    Mouse(top).click(POINT{box.left + 10, listTop + 1 + 0 * 18 + 9});
+    EXPECT_EQ(sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(sendMessage(combo, CB_GETCURSEL, 0, 0), 0) << "the first row, above the face";
+}
+
 class ScrollBars : public ListControls {
 protected:
     void SetUp() override {

@@ -186,5 +186,38 @@ TEST(Paint, ASampleDialogWithEveryStandardControlRendersToPng) {
         << "the dialog background";
 }
 
+// The standard controls that take the focus show it with a mark that is
+// there only while they have it: their unfocused look stays as it was.
+TEST(Paint, CheckBoxesPushButtonsAndDropDownListsAreMarkedOnlyWhileFocused) {
+    WindowGuard guard;
+    const Hwnd top = guard.add(createWindow(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 120, 0, 0));
+    const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    const Hwnd check = createWindow(0, "BUTTON", "Enable logfile", child | BS_AUTOCHECKBOX, 10, 10, 160, 20, top, 1);
+    const Hwnd push = createWindow(0, "BUTTON", "Push", child, 10, 40, 80, 26, top, 2);
+    const Hwnd combo = createWindow(0, "COMBOBOX", "", child | CBS_DROPDOWNLIST, 10, 80, 170, 24, top, 3);
+    sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Bug Report"));
+    sendMessage(combo, CB_SETCURSEL, 0, 0);
+    const Hwnd elsewhere = createWindow(0, "BUTTON", "Elsewhere", child, 200, 10, 90, 26, top, 4);
+    const auto pictureOf = [top](Hwnd control, const char* name) {
+        pump();
+        const std::string path = temporaryPng(name);
+        EXPECT_TRUE(renderWindowToPng(top, path));
+        const RECT rect = getWindowRect(control);
+        const RECT origin = getWindowRect(top);
+        return QImage(QString::fromStdString(path))
+            .copy(rect.left - origin.left, rect.top - origin.top, rect.right - rect.left, rect.bottom - rect.top);
+    };
+    for (const Hwnd control : {check, push, combo}) {
+        setFocus(elsewhere);
+        const QImage before = pictureOf(control, "platform_gui_unfocused.png");
+        setFocus(control);
+        const QImage focused = pictureOf(control, "platform_gui_focused.png");
+        setFocus(elsewhere);
+        const QImage after = pictureOf(control, "platform_gui_unfocused_again.png");
+        EXPECT_NE(focused, before) << "control " << getDlgCtrlId(control) << " shows no focus";
+        EXPECT_EQ(after, before) << "control " << getDlgCtrlId(control) << " looks different after the focus left";
+    }
+}
+
 }  // namespace
 }  // namespace gui_test

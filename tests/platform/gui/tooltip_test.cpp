@@ -1,9 +1,13 @@
 // Tooltips ask their owner for the text of the control the mouse rests on.
 
+#include <QTimer>
+
 #include <cstring>
+#include <functional>
 
 #include "gui_fixture.h"
 #include "platform/controls.h"
+#include "platform/dialog.h"
 
 namespace gui_test {
 namespace {
@@ -100,6 +104,79 @@ INSTANTIATE_TEST_SUITE_P(ToolTips, ToolTipAtTheEdge,
                          ::testing::Values(EdgeCase{"TopLeft", false, false}, EdgeCase{"RightEdge", true, false},
                                            EdgeCase{"BottomEdge", false, true}, EdgeCase{"BottomRight", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window with one tool whose tip is always "Options".
+class ToolTipOwner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        top = guard.add(loggedWindow(log, popupSpec(100, 100, 300, 200), [](Hwnd, UINT message, WPARAM, LPARAM lParam, bool& handled) -> LRESULT {
+            if (message != WM_NOTIFY) return 0;
+            handled = true;
+            std::strcpy(reinterpret_cast<ToolTipTextRequest*>(lParam)->text, "Options");
+            return 1;
+        }));
+        tool = createWindow(0, "BUTTON", "&Options", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, top, 101);
+        ASSERT_NE(tip.create(top), 0u);
+        tip.setInitialDelay(20);
+        tip.addTool(tool);
+        setActiveWindow(top);
+    }
+    void TearDown() override { tip.destroy(); }
+
+    MessageLog log{{}};
+    WindowGuard guard;
+    Hwnd top = 0, tool = 0;
+    ToolTip tip;
+};
+
+// A modal dialog over the owner; while it runs, during(dialog) is asked.
+class OverTheOwner : public Dialog {
+public:
+    explicit OverTheOwner(std::function<void(OverTheOwner&)> during) : Dialog(defaultTemplate()), during_(std::move(during)) {}
+    bool OnInitDialog() override {
+        QTimer::singleShot(0, [this] {
+            during_(*this);
+            endDialog(IDOK);
+        });
+        return true;
+    }
+
+private:
+    std::function<void(OverTheOwner&)> during_;
+};
+
+TEST_F(ToolTipOwner, ATipShownGoesWhenAModalDialogOpensOverItsOwner) {
+    Mouse(top).move(centreOf(tool));
+    ASSERT_TRUE(processMessagesUntil([&] { return tip.showing(); }, 3000));
+    bool hiddenWhileOpen = false;
+    OverTheOwner dialog([&](OverTheOwner&) { hiddenWhileOpen = processMessagesUntil([&] { return !tip.showing(); }, 3000); });
+    EXPECT_EQ(dialog.doModal(top), IDOK);
+    EXPECT_TRUE(hiddenWhileOpen) << "the tip stayed over the dialog";
+}
+
+TEST_F(ToolTipOwner, NoTipComesWhileADialogIsOverItsOwner) {
+    // The mouse comes to rest on the tool just as the dialog opens.
+    Mouse(top).move(centreOf(tool));
+    bool shownWhileOpen = false;
+    OverTheOwner dialog([&](OverTheOwner&) {
+        // Well past the initial delay, and the mouse moving on the owner meanwhile.
+        Mouse(top).move(gui_input::offset(centreOf(tool), 2, 1));
+        shownWhileOpen = processMessagesUntil([&] { return tip.showing(); }, 300);
+    });
+    EXPECT_EQ(dialog.doModal(top), IDOK);
+    EXPECT_FALSE(shownWhileOpen);
+}
+
+TEST_F(ToolTipOwner, NoTipComesWhileAnotherWindowOfTheProgramIsActive) {
+    const Hwnd other = guard.add(loggedWindow(log, popupSpec(500, 100, 100, 100)));
+    setActiveWindow(other);
+    Mouse(top).move(centreOf(tool));
+    EXPECT_FALSE(processMessagesUntil([&] { return tip.showing(); }, 300));
+    // Back at the owner, the tip comes as usual.
+    setActiveWindow(top);
+    Mouse(top).move(gui_input::offset(centreOf(tool), 3, 0));
+    EXPECT_TRUE(processMessagesUntil([&] { return tip.showing(); }, 3000));
+}
 
 }  // namespace
 }  // namespace gui_test

@@ -242,6 +242,11 @@ bool polyline(Hdc dc, const POINT* points, int count);
 // bottom), interior filled with the selected brush.
 bool rectangle(Hdc dc, int left, int top, int right, int bottom);
 
+// DrawFocusRect: the dotted outline that marks the keyboard focus, every
+// other pixel of the rectangle's edge inverted, so that it shows on any
+// background and a second call takes it away again.
+bool drawFocusRect(Hdc dc, const RECT* rect);
+
 // -------------------------------------------------------------------- text
 
 inline constexpr std::uint32_t DT_TOP = 0x0000;

@@ -122,7 +122,11 @@ struct ToolTipTextRequest {
 // rests on a tool for the initial delay, it asks the owner for the text
 // (WM_NOTIFY with TTN_NEEDTEXTA, TTF_IDISHWND, idFrom = the tool's handle)
 // and shows it near the cursor until the mouse moves to another window or a
-// button goes down. An empty text shows nothing.
+// button goes down. An empty text shows nothing. As the standard tooltip
+// does, it shows only for an owner that takes input and is not behind
+// another window of the program, and a tip shown goes the moment the owner
+// is disabled (a modal dialog or a message box opens over it), deactivated
+// or hidden.
 class ToolTip : public Window {
 public:
     ToolTip();
@@ -138,11 +142,15 @@ public:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct OwnerWatch;
     void onMouse(Hwnd target, POINT screen, bool buttonDown);
+    // Whether the owner may show a tip now.
+    bool ownerTakesInput() const;
     void show();
     void hide();
 
     Hwnd owner_ = 0;
+    std::unique_ptr<OwnerWatch> watch_;
     std::vector<Hwnd> tools_;
     Hwnd pending_ = 0;
     Hwnd shownTool_ = 0;
@@ -238,6 +246,9 @@ inline constexpr int CBN_CLOSEUP = 8;
 // a click opens the list below it, a click on a row selects it (CBN_SELCHANGE)
 // and closes it, a click elsewhere or Escape closes it. The arrow keys change
 // the selection while it is closed (CBN_SELCHANGE); CB_SETCURSEL sends nothing.
+// The box is as high as its face; a taller height given to it is the room
+// its list drops into. The list opens just under the face, or just above it
+// where the screen ends below.
 class ComboBox : public Window {
 public:
     ComboBox();
@@ -257,12 +268,21 @@ private:
     int dropRowAt(POINT screen) const;
     void paint(Hdc dc);
     void paintDropDown(Hwnd dropDown);
+    // The height of the face for the box's font.
+    int faceHeight() const;
+    // Keeps the window at its face's height; a taller height given is the
+    // list's room (face included), as the standard control takes it.
+    void fitToFace();
+    // Where the list opens, in screen coordinates.
+    RECT dropDownRect() const;
 
     std::vector<Item> items_;
     int selected_ = -1;
     int hot_ = -1;
     Hwnd dropDown_ = 0;
+    int droppedHeight_ = 0;
     static constexpr int rowHeight = 18;
+    static constexpr std::size_t maxDroppedRows = 12;
 };
 
 // -------------------------------------------------------------- scroll bar

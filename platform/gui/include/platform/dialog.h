@@ -97,6 +97,11 @@ char mnemonicOf(const std::string& text);
 inline constexpr UINT PSM_CHANGED = WM_USER + 104;
 inline constexpr UINT PSM_PRESSBUTTON = WM_USER + 112;
 inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
+// PSM_ISDIALOGMESSAGE (lParam: the Msg): the sheet's own keys, which the
+// dialog keys offer it first. Ctrl+Tab and Ctrl+PgDn show the next page,
+// Ctrl+Shift+Tab and Ctrl+PgUp the previous one, both wrapping; 1 when the
+// message was such a key.
+inline constexpr UINT PSM_ISDIALOGMESSAGE = WM_USER + 117;
 inline constexpr WPARAM PSBTN_OK = 1;
 inline constexpr WPARAM PSBTN_CANCEL = 2;
 inline constexpr WPARAM PSBTN_APPLYNOW = 3;
@@ -116,6 +121,9 @@ public:
     // The page's own OK and Cancel do not end anything.
     void OnOK() override {}
     void OnCancel() override {}
+    // Its controls take part in the keys of the dialog around the sheet
+    // (Tab order, Return, Escape, Ctrl+Tab), never in keys of the page's own.
+    bool PreTranslateMessage(Msg&) override { return false; }
     // The page is shown (first time: after its creation).
     virtual bool OnSetActive() { return true; }
 
@@ -138,6 +146,11 @@ private:
 // first shown. PSM_PRESSBUTTON presses a button: OK and Apply apply every
 // created page in page order, Cancel tells them OnCancel; the sheet sends its
 // parent WM_COMMAND for its own OK and Cancel buttons.
+// The row of tabs is a tab stop of its own, after the shown page's controls
+// (a page comes first in the Tab order, as the standard sheet puts it on
+// top): a click on a tab gives it the focus, and Left and Right (or Up and
+// Down) there show the page before or after. When the page that goes held
+// the focus, the first control of the page that comes takes it.
 class PropertySheet : public Window {
 public:
     PropertySheet() = default;
@@ -163,13 +176,22 @@ public:
     // Where the tab of page index is drawn, in the sheet's client coordinates.
     RECT tabRect(int index) const;
 
+    static constexpr int tabStripId = 0x3028;
+
+    // The row of tabs (a child window of the sheet, id tabStripId).
+    Hwnd tabStrip() const { return tabs_; }
+
 private:
     RECT pageArea() const;
     void paint();
+    void paintTabs(Hwnd strip);
+    LRESULT tabStripMessage(Hwnd strip, UINT message, WPARAM wParam, LPARAM lParam);
+    bool sheetKey(const Msg& message);
     void updateApplyButton();
 
     std::vector<PropertyPage*> pages_;
     int active_ = -1;
+    Hwnd tabs_ = 0;
 };
 
 }  // namespace platform

@@ -167,6 +167,7 @@ inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_CUT = 0x0300;
@@ -182,6 +183,14 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// WM_MOUSEWHEEL: wParam holds the MK_ key flags in its low word and the
+// signed distance turned in its high word, WHEEL_DELTA for one notch (away
+// from the user is positive); lParam the cursor's screen point. It goes to
+// the window under the cursor; the default procedure hands it on to the
+// parent of a child window, so the nearest window that scrolls takes it.
+inline constexpr int WHEEL_DELTA = 120;
+inline constexpr int wheelDeltaOf(WPARAM wParam) { return static_cast<std::int16_t>((wParam >> 16) & 0xFFFF); }
 
 // WM_SETICON and WM_GETICON: which of a window's two icons.
 inline constexpr WPARAM ICON_SMALL = 0;
