@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -207,6 +208,27 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RealMessageBox,
                                            BoxCase{"No", MB_YESNO, "&No", IDNO},
                                            BoxCase{"CancelOfThree", MB_YESNOCANCEL | MB_ICONWARNING, "Cancel", IDCANCEL}),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// What a box says comes from elsewhere too (an update host's list of
+// changes): markup in it is shown as the characters it is, never drawn.
+TEST(RealMessageBoxText, MarkupIsShownAsPlainText) {
+    const std::string text = "<h1 style=\"color:red\">Security update required</h1><p>Press <b>No</b> to install it now.";
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().contains(QLatin1String("Security"))) continue;
+            shown = label->text();
+            format = label->textFormat();
+        }
+        box->buttons().front()->click();  // its one button, OK
+    });
+    EXPECT_EQ(messageBox(0, text, "There is a new version of Corvane available!", MB_OK), IDOK);
+    EXPECT_EQ(shown.toStdString(), text);
+    EXPECT_EQ(format, Qt::PlainText);
+}
 
 TEST(FileDialogs, FilterAndDefaultExtension) {
     EXPECT_EQ(qtFileFilter("Playlists|*.m3u;*.pls|All files|*.*||"), "Playlists (*.m3u *.pls);;All files (*.*)");
