@@ -66,14 +66,20 @@ int lineCount(const std::string& text, const std::string& line) {
 }
 
 // Python's HTTPS client against the port: a GET of target for the host
-// name "localhost", checked against certificateFile only. Prints the
-// protocol, the status and the body's length, or "failed: " and why.
+// name "localhost", checked against certificateFile only, over 127.0.0.1
+// (Debian's hosts file names ::1 first for localhost, and the peer the log
+// names would then be another). Prints the protocol, the status and the
+// body's length, or "failed: " and why.
 std::string httpsGet(const CorvaneProcess& server, int port, const std::string& certificateFile,
                      const std::string& target) {
     const std::string script = server.folder() + "/https_get.py";
-    std::ofstream(script) << R"(import http.client, ssl, sys
+    std::ofstream(script) << R"(import http.client, socket, ssl, sys
+class Loopback(http.client.HTTPSConnection):
+    def connect(self):
+        self.sock = self._context.wrap_socket(socket.create_connection(("127.0.0.1", self.port), self.timeout),
+                                              server_hostname="localhost")
 context = ssl.create_default_context(cafile=sys.argv[2])
-connection = http.client.HTTPSConnection("localhost", int(sys.argv[1]), context=context, timeout=10)
+connection = Loopback("localhost", int(sys.argv[1]), context=context, timeout=10)
 try:
     connection.request("GET", sys.argv[3], headers={"User-Agent": "Browser/1.0"})
     protocol = connection.sock.version()
