@@ -7,21 +7,32 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build sanitize fuzz screenshots bootstrap clean
+.PHONY: run test build build-tests sanitize fuzz screenshots bootstrap bootstrap-run clean
+
+# What building and running need (make run, make build), and that with
+# what only the tests need (make test and the rest).
+bootstrap-run:
+	@bash tools/bootstrap.sh run
 
 bootstrap:
-	@bash tools/bootstrap.sh
+	@bash tools/bootstrap.sh test
 
-$(BUILD)/build.ninja: | bootstrap
-	cmake -S . -B $(BUILD) -G Ninja
+# A first configure builds the program and its tools alone; make test turns
+# the tests on in the same folder, and they stay on.
+$(BUILD)/build.ninja: | bootstrap-run
+	cmake -S . -B $(BUILD) -G Ninja -DCORVANE_TESTS=OFF
 
-build: bootstrap $(BUILD)/build.ninja
+build: bootstrap-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	cd $(BUILD)/bin && ./Corvane
 
-test: build
+build-tests: bootstrap
+	cmake -S . -B $(BUILD) -G Ninja -DCORVANE_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build-tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The non-GUI code again, under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -45,7 +56,7 @@ fuzz: bootstrap
 # server, the configuration dialogs, the message sender, and the phone view
 # of the HTTPS pages in headless Chromium at 360 pixels; PNG files in
 # $(BUILD)/screenshots/.
-screenshots: build
+screenshots: build-tests
 	ctest --test-dir $(BUILD) -R '^(skin\.SkinScreenshot|desktop\.MainWindowScreenshot|dialogs\.OptionsScreenshot|dialogs\.EditorScreenshot|dialogs\.MessageSenderScreenshot|browser\.BrowserTest\.PhoneViewScreenshot)' --output-on-failure
 	@ls $(BUILD)/screenshots/skinned_dialog_*.png $(BUILD)/screenshots/main_window_*.png $(BUILD)/screenshots/options_*.png $(BUILD)/screenshots/*_editor_*.png $(BUILD)/screenshots/message_sender.png $(BUILD)/screenshots/phone_*.png
 

@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need,
-# when any is missing. As root it installs them; otherwise it prints the one
-# command to run.
+# Installs the Debian packages that are missing: with "run", those that
+# building and running Corvane need (make run, make build); with "test" (the
+# default), those and the ones only the tests, benchmarks and fuzzing need
+# (make test). As root it installs them; otherwise it prints the command
+# that does, for sudo where there is one, else for root.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ g++-multilib make pkg-config
+profile="${1:-test}"
+
+# Building and running the program.
+run_packages=(
+  cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev
   libssl-dev openssl libcurl4-openssl-dev
+  fonts-liberation dbus
+)
+
+# The tests, the benchmarks and the fuzz targets: GoogleTest and Google
+# Benchmark, a 32-bit compiler for the layout checks, a WML compiler, a load
+# generator, HTML Tidy, clang with libFuzzer, a browser, and a desktop
+# without a screen.
+test_packages=(
+  g++-multilib
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3 wrk tidy
   clang libclang-rt-14-dev
-  fonts-liberation dbus chromium
+  chromium
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
 )
+
+case "$profile" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,8 +48,12 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Some packages this project needs are missing. Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Some Debian packages this needs are missing. Install them with:" >&2
+  if command -v sudo >/dev/null 2>&1; then
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  else
+    echo "  su -c 'apt-get install -y --no-install-recommends ${missing[*]}'" >&2
+  fi
   exit 1
 fi
 
