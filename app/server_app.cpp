@@ -45,7 +45,8 @@ int CServerApp::InitInstance() {
         reportCopyWithoutWindow(singleInstance_.holder());
         return 1;
     }
-    if (singleInstance_.state() == platform::NamedMutex::State::Failed) {
+    const bool unguarded = singleInstance_.state() == platform::NamedMutex::State::Failed;
+    if (unguarded) {
         std::cerr << "Corvane: cannot tell whether Corvane runs already (" << why << "); starting anyway\n";
     }
 
@@ -65,6 +66,9 @@ int CServerApp::InitInstance() {
     {
         CServerDlg dialog;
         dialog.setCommandLine(commandLine_);
+        // A copy that might run beside another must not save its older
+        // settings over what the other one saved.
+        if (unguarded) dialog.shareSettingsFileWithOtherCopies();
         if (dialog.create() != 0) {
             closeWindowOnTerminationSignals(dialog.hwnd());
             code = dialog.runModal();

@@ -180,6 +180,13 @@ bool CServerDlg::OnInitDialog() {
     // 9, 10. Options and menus in their order.
     for (auto& menu : plugins_.Menus) sortOptions(*menu);
     sortMenus(plugins_.Menus);
+    // What this copy read, and its settings as they stand now that they are
+    // applied: a save tells by them whether there is anything to write, and
+    // whether another copy wrote the file in the meantime.
+    if (sharesSettingsFile_) {
+        sharedFileGuard_ = SharedFileGuard{loaded ? std::optional(loaded->Bytes) : std::nullopt,
+                                           settingsFileText(settingsHost())};
+    }
     loaded.reset();
 
     // 11. As tall as the skin and the rows need.
@@ -927,7 +934,7 @@ SaveOutcome CServerDlg::trySaveSettings() {
                        "remove it and start Corvane again.";
         return kept;
     }
-    return corvane::trySaveSettings(settingsHost());
+    return corvane::trySaveSettings(settingsHost(), sharedFileGuard_ ? &*sharedFileGuard_ : nullptr);
 }
 
 bool CServerDlg::saveSettings() { return trySaveSettings().Written; }
@@ -950,8 +957,8 @@ void CServerDlg::shutDown() {
     if (settingsDamage_) {
         std::cerr << "Corvane: " << settingsFilePath(programFolder_)
                   << " is left as it was, since it did not load completely; what changed in this run is not saved\n";
-    } else if (!saveSettings()) {
-        std::cerr << "Corvane: could not write " << settingsFilePath(programFolder_) << "\n";
+    } else if (const SaveOutcome saved = trySaveSettings(); !saved.Written) {
+        std::cerr << "Corvane: could not save the settings: " << saved.Problem << "\n";
     }
     // Menu plug-ins go first (each binding unloads its library), then their
     // rows; the graphics bindings after them (their libraries stay loaded);

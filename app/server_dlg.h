@@ -76,6 +76,11 @@ public:
     // The whole command line as the application was started with it;
     // "/Minimized", exactly, starts the window in the notification area.
     void setCommandLine(std::string commandLine) { commandLine_ = std::move(commandLine); }
+    // Another copy of the program may run beside this one unseen (whether
+    // one runs could not be told): every save leaves the settings file to
+    // that copy once it has written the file since this one read it. Before
+    // the start-up, which reads the file.
+    void shareSettingsFileWithOtherCopies() { sharesSettingsFile_ = true; }
 
     // Makes the window, hidden and without its start-up (so that others may
     // learn its handle first); 0 on failure.
@@ -210,6 +215,8 @@ private:
     UserRecord singleUser_;
     PreferenceGroup programGroup_;
     std::optional<SettingsDamage> settingsDamage_;
+    bool sharesSettingsFile_ = false;
+    std::optional<SharedFileGuard> sharedFileGuard_;  // from the start-up on, when the file is shared
     HeldAnswers heldAnswers_;
     bool heldAnswerTimerSet_ = false;
     LoginThrottle loginThrottle_;

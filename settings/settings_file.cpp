@@ -166,7 +166,7 @@ private:
 
     LoadedSettings finish(std::optional<SettingsDamage> damage) {
         closeGroup();
-        return LoadedSettings{std::move(groups_), std::move(damage)};
+        return LoadedSettings{std::move(groups_), std::move(damage), {}};
     }
 
     void readUser() {
@@ -397,7 +397,7 @@ std::optional<LoadedSettings> loadSettings(const SettingsHost& host) {
             SettingsDamage damage;
             // Nothing of it can be copied either; it stays where it is.
             damage.Problem = "it cannot be read: " + error;
-            return LoadedSettings{{}, std::move(damage)};
+            return LoadedSettings{{}, std::move(damage), {}};
         }
         case ReadResult::Read:
             break;
@@ -405,6 +405,7 @@ std::optional<LoadedSettings> loadSettings(const SettingsHost& host) {
     const PreparedText prepared = prepareSettingsFile(bytes);
     LoadedSettings loaded = SettingsReader(prepared, host).read();
     if (loaded.Damage) keepDamagedCopy(path, bytes, *loaded.Damage);
+    loaded.Bytes = std::move(bytes);
     return loaded;
 }
 
@@ -504,7 +505,16 @@ Preference optionPreference(const OptionRecord& option) {
     return preference;
 }
 
-SaveOutcome trySaveSettings(const SettingsHost& host) {
+std::string settingsFileText(const SettingsHost& host) {
+    PreferenceGroup own = host.ProgramGroup;
+    own.remove("Autorun");
+    std::vector<PreferenceGroup> groups;
+    groups.push_back(std::move(own));
+    for (const auto& menu : host.Menus) groups.push_back(menuGroupOf(*menu));
+    return settingsText(host.Users, host.SingleUser, groups);
+}
+
+SaveOutcome trySaveSettings(const SettingsHost& host, SharedFileGuard* guard) {
     SaveOutcome outcome;
     const std::string path = settingsFilePath(host.ProgramFolder);
     if (auto problem = readOnlyProblem(path)) {
@@ -512,19 +522,23 @@ SaveOutcome trySaveSettings(const SettingsHost& host) {
         return outcome;
     }
 
-    PreferenceGroup own = host.ProgramGroup;
     std::optional<Preference> autorun;
-    if (const Preference* found = own.find("Autorun")) autorun = *found;
-    own.remove("Autorun");
-
-    std::vector<PreferenceGroup> groups;
-    groups.push_back(std::move(own));
-    for (const auto& menu : host.Menus) groups.push_back(menuGroupOf(*menu));
-
-    int error = 0;
-    if (!replaceFileContents(path, settingsText(host.Users, host.SingleUser, groups), &error)) {
-        outcome.Problem = path + ": " + std::strerror(error);
-        return outcome;
+    if (const Preference* found = host.ProgramGroup.find("Autorun")) autorun = *found;
+    const std::string text = settingsFileText(host);
+    // Unchanged settings are not written where another copy may share the
+    // file: writing them would only make that copy's later save look like
+    // a conflict.
+    if (guard == nullptr || text != guard->Settings) {
+        if (auto problem = guard != nullptr ? changedSinceGuarded(path, *guard) : std::nullopt) {
+            outcome.Problem = std::move(*problem);
+            return outcome;
+        }
+        int error = 0;
+        if (!replaceFileContents(path, text, &error)) {
+            outcome.Problem = path + ": " + std::strerror(error);
+            return outcome;
+        }
+        if (guard != nullptr) *guard = SharedFileGuard{text, text};
     }
     outcome.Written = true;
     // Only now: a file that could not be written leaves the entry as it was too.

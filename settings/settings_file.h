@@ -10,6 +10,7 @@
 
 #include "menu/menu_tree.h"
 #include "settings/preferences.h"
+#include "settings/shared_file_guard.h"
 #include "settings/user_record.h"
 
 namespace corvane {
@@ -50,6 +51,8 @@ struct LoadedSettings {
     // problem: the users and groups then hold what came before it, each
     // record read whole, and nothing of the rest.
     std::optional<SettingsDamage> Damage;
+    // The file as it was read (empty when it could not be read).
+    std::string Bytes;
 };
 
 // Reads the file: users go straight into the host's user list and single
@@ -103,11 +106,20 @@ struct SaveOutcome {
     std::string AutostartProblem;
 };
 
+// The whole file as a save would write it now.
+std::string settingsFileText(const SettingsHost& host);
+
 // Writes the whole file, then, once it is written, sets or deletes the
 // autostart entry as the program group's "Autorun" says; "Autorun" itself
 // never goes into the file. A settings file that is read-only is left as it
 // is: its owner made it so, and replacing it by a rename would go around that.
-SaveOutcome trySaveSettings(const SettingsHost& host);
+//
+// With a guard (a run that may share the file with another copy, see
+// shared_file_guard.h): settings still as the guard saw them are not
+// written at all, which counts as saved; changed ones are written only
+// over the file the guard saw, and otherwise the file stays as the other
+// copy left it (Problem says so). A file written becomes the guard's.
+SaveOutcome trySaveSettings(const SettingsHost& host, SharedFileGuard* guard = nullptr);
 
 // trySaveSettings for callers that only need to know whether the file was written.
 bool saveSettings(const SettingsHost& host);

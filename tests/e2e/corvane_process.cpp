@@ -104,7 +104,7 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
                                const std::map<std::string, std::string>& environment)
     : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment, {}}) {}
 
-CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
+void CorvaneProcess::writeFolder(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
     folder_ = mkdtemp(pattern);
     fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
@@ -128,6 +128,19 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         std::ofstream(folder_ + "/Preferences.xml", std::ios::binary) << text;
     }
     if (options.prepare) options.prepare(folder_);
+}
+
+CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
+    if (options.programFolderOf != nullptr) {
+        static int laterStarts = 0;
+        folder_ = options.programFolderOf->folder_;
+        ownFolder_ = false;
+        logName_ = "corvane-" + std::to_string(++laterStarts) + ".log";
+        port_ = options.programFolderOf->port_;
+        httpsPort_ = options.programFolderOf->httpsPort_;
+    } else {
+        writeFolder(preferences, options);
+    }
     const bool dropRoot = options.unprivileged && geteuid() == 0;
     if (dropRoot) {
         std::vector<std::string> paths{folder_};
@@ -145,7 +158,7 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
 
     pid_ = fork();
     if (pid_ == 0) {
-        const std::string log = folder_ + "/corvane.log";
+        const std::string log = folder_ + "/" + logName_;
         freopen(log.c_str(), "w", stderr);
         freopen(log.c_str(), "a", stdout);
         unsetenv("DISPLAY");
@@ -188,7 +201,7 @@ bool CorvaneProcess::awaitOutput(const std::string& piece, int waitMs) const {
 
 CorvaneProcess::~CorvaneProcess() {
     stop();
-    if (std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
+    if (ownFolder_ && std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
 }
 
 int CorvaneProcess::stop() {

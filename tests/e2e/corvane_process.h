@@ -25,6 +25,8 @@ struct Answer {
 
 Answer parseAnswer(const std::string& raw);
 
+class CorvaneProcess;
+
 // How the program is started, beyond its settings text.
 struct StartOptions {
     std::vector<std::string> extraPlugins;
@@ -42,6 +44,10 @@ struct StartOptions {
     // (its XDG_RUNTIME_DIR): another program's folder, to meet that one;
     // "" for a runtime folder of its own.
     std::string runtimeFolderOf;
+    // Another start of the same installation: the program runs from that
+    // process's folder, with the settings file and port it has (the
+    // preferences text is then not written), and logs to a file of its own.
+    const CorvaneProcess* programFolderOf = nullptr;
 };
 
 // How a test phone connects: from which loopback address, and how long it
@@ -107,12 +113,17 @@ public:
     const std::map<std::string, std::string>& environment() const { return environment_; }
 
     std::string readFile(const std::string& name) const;
-    std::string output() const { return readFile("corvane.log"); }
+    std::string output() const { return readFile(logName_); }
     // Whether the program's output holds piece within waitMs.
     bool awaitOutput(const std::string& piece, int waitMs = 15'000) const;
 
 private:
+    // A copy of the program folder with the settings text, for a start of its own.
+    void writeFolder(const std::string& preferences, const StartOptions& options);
+
     std::string folder_;
+    bool ownFolder_ = true;
+    std::string logName_ = "corvane.log";
     std::map<std::string, std::string> environment_;
     int port_ = 0;
     int httpsPort_ = 0;

@@ -35,7 +35,10 @@ using Clock = std::chrono::steady_clock;
 constexpr UINT kListenNotice = WM_USER + 1;
 constexpr UINT kClientNotice = WM_USER + 2;
 // Questions are answered at once, so more than a few open connections mean
-// a client that connects and says nothing; beyond this they are turned away.
+// clients that connect and say nothing. Beyond this many, the one that has
+// waited longest without asking makes room for the newcomer: turning the
+// newcomer away instead would let a crowd of silent ones keep out every
+// honest asker, who writes its question the moment it connects.
 constexpr std::size_t kMaxClients = 32;
 // An asker writes its whole question right after connecting; one that has
 // not within this time never will, and would keep its place from those
@@ -77,6 +80,7 @@ private:
     void read(int fd);
     void drop(int fd);
     void dropSilentClients();
+    void dropLongestWaiting();
     Answer answer(const Request& request, const std::string& texts);
 
     Hwnd window_ = 0;
@@ -169,14 +173,32 @@ void WindowService::accept() {
         socklen_t length = sizeof credentials;
         const bool sameUser = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
                               credentials.uid == geteuid();
-        if (!sameUser || clients_.size() >= kMaxClients || !watchSocket(fd, window_, kClientNotice, FD_READ | FD_CLOSE)) {
+        if (!sameUser) {
+            ::close(fd);
+            continue;
+        }
+        if (clients_.size() >= kMaxClients) dropLongestWaiting();
+        if (!watchSocket(fd, window_, kClientNotice, FD_READ | FD_CLOSE)) {
             ::close(fd);
             continue;
         }
         clients_.emplace(fd, Client{std::string(), Clock::now()});
         // The check runs while connections are open; an idle service sleeps.
         if (clients_.size() == 1) setTimer(window_, kSilentClientTimer, kSilentClientCheckMs);
+        // An asker's question is usually there already: answered now, it
+        // cannot be made to give way to a crowd that keeps connecting.
+        read(fd);
+        // Its message may have ended the service (a close message).
+        if (!serving()) return;
     }
+}
+
+void WindowService::dropLongestWaiting() {
+    auto longest = clients_.begin();
+    for (auto client = clients_.begin(); client != clients_.end(); ++client) {
+        if (client->second.connected < longest->second.connected) longest = client;
+    }
+    if (longest != clients_.end()) drop(longest->first);
 }
 
 void WindowService::drop(int fd) {

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -140,12 +141,14 @@ int connectTo(const std::string& path) {
     return fd;
 }
 
-// Whether the other end closed fd within the wait.
+// Whether the other end closed fd within the wait: an end of the stream,
+// or a reset when it closed before reading what this end had sent.
 bool closedWithin(int fd, std::chrono::milliseconds wait) {
     pollfd waiting{fd, POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(wait.count())) <= 0) return false;
     char byte = 0;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 TEST_F(RemoteWaits, TheWindowServiceDropsAskersThatSayNothingForASecond) {
@@ -170,6 +173,21 @@ TEST_F(RemoteWaits, TheWindowServiceDropsAskersThatSayNothingForASecond) {
         EXPECT_TRUE(closedWithin(fd, std::chrono::milliseconds(3000)));
         ::close(fd);
     }
+}
+
+TEST_F(RemoteWaits, AServiceFullOfSilentAskersDropsTheOldestToServeTheNextOneAtOnce) {
+    const pid_t owner = startOwner("Served Beside A Crowd");
+    const std::string socket = platform::runtimeFolder() + "/" + std::to_string(owner) + ".sock";
+    // More than the service keeps open: the later ones already pushed out the first.
+    std::vector<int> silent;
+    for (int i = 0; i < 40; ++i) silent.push_back(connectTo(socket));
+    for (int fd : silent) ASSERT_GE(fd, 0);
+
+    // Well before the silent ones are dropped for their silence, the lookup has its place.
+    EXPECT_NE(platform::findWindow(nullptr, "Served Beside A Crowd"), 0u);
+    EXPECT_TRUE(closedWithin(silent.front(), std::chrono::milliseconds(0))) << "the oldest made room";
+    EXPECT_FALSE(closedWithin(silent.back(), std::chrono::milliseconds(0))) << "the newest keeps its place";
+    for (int fd : silent) ::close(fd);
 }
 
 }  // namespace

@@ -100,8 +100,9 @@ private:
 // Starts answering other processes' lookups, messages and broadcasts for
 // this process's windows (on the main thread, after initialize or
 // initializeGui). Serving never blocks: a connection that has not sent its
-// whole question within a second of connecting is closed, so that askers
-// which connect and say nothing cannot keep the others out. True when
+// whole question within a second of connecting is closed, and when too many
+// such connections are open the oldest of them makes room for a new one, so
+// that askers which connect and say nothing cannot keep the others out. True when
 // serving (also when already serving); false with the reason in error when
 // the runtime folder is refused or the socket cannot be made.
 bool startWindowService(std::string* error = nullptr);
