@@ -30,6 +30,19 @@ void decodeValues(AttributeList& attributes) {
     for (AttributePair& pair : attributes.Pairs) pair.Value = decodeEntities(pair.Value);
 }
 
+// Whether a "<" lies outside the quoted values of a tag's inner text. The
+// writer escapes nothing, so a value may hold any "<" (a user called
+// "Tom & Jerry <3"); anywhere else a "<" is where the next line began after
+// this one was cut off, and the tag swallowed it.
+bool lessThanOutsideValues(std::string_view inner) {
+    bool quoted = false;
+    for (char c : inner) {
+        if (c == '"') quoted = !quoted;
+        if (c == '<' && !quoted) return true;
+    }
+    return false;
+}
+
 // Whether the inner text of a tag, after its name, is nothing but the
 // attribute pairs the scanner reads, each as ` name="value"`, and an
 // optional closing "/". Anything the scanner would skip or stop at (a stray
@@ -86,6 +99,10 @@ public:
         if (name_ != "Preferences") return finish(damageAt(tagStart_, kNotSettings));
         while (nextTag()) {
             if (inner_ == "/Preferences") return finish(std::nullopt);
+            if (cutOff()) {
+                return finish(damageAt(tagStart_, (isCheckedTag(name_) ? "the " + name_ + " tag" : std::string("a tag")) +
+                                                      " holds a \"<\" outside its values (its line was cut off?)"));
+            }
             if (isCheckedTag(name_)) {
                 if (auto problem = tagProblem()) return finish(damageAt(tagStart_, *problem));
             }
@@ -130,11 +147,22 @@ private:
         return false;
     }
 
-    // Whether the current tag of a checked kind reads whole.
+    // Whether the current tag ran on into the next line because its own was
+    // cut off. Declarations and comments are not the writer's and may hold anything.
+    bool cutOff() const {
+        if (!inner_.empty() && (inner_.front() == '?' || inner_.front() == '!')) return false;
+        return lessThanOutsideValues(inner_);
+    }
+
+    // Whether the current tag of a checked kind reads whole: its quotes pair
+    // into attributes, whatever "<" or "&" their values hold.
     std::optional<std::string> tagProblem() const {
         const std::string tag = "the " + name_ + " tag";
-        if (inner_.find('<') != std::string_view::npos) return tag + " holds a raw \"<\" (or the line before it was cut)";
-        if (auto problem = attributeProblem(inner_, name_.size())) return tag + " has " + *problem;
+        if (auto problem = attributeProblem(inner_, name_.size())) {
+            // A line cut inside a value runs on into the next tag, which then sits in the value.
+            const bool maybeCut = inner_.find('<') != std::string_view::npos;
+            return tag + " has " + *problem + (maybeCut ? ", or its line was cut off" : "");
+        }
         for (std::string_view required : requiredAttributes(name_, attribute("Name") == kSingleUserName)) {
             if (!hasAttribute(required)) return tag + " has no " + std::string(required) + " attribute";
         }

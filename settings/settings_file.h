@@ -60,10 +60,12 @@ struct LoadedSettings {
 // returned for the main window to apply. Nothing only when there is no file
 // (a first start). A file that is there counts as damaged when it cannot be
 // read, does not begin with the tags ?xml and Preferences, holds a NUL byte,
-// ends before </Preferences>, or has a User, UID, Group or Preference tag
-// that does not read whole (a raw "<" or ">" or a stray quote in it, an
-// attribute these tags always carry missing) or a typed preference value cut
-// from its end tag. A damaged file is copied aside at once (see
+// ends before </Preferences>, has a tag that ran on into the next line
+// because its own was cut off (a "<" outside its quoted values), a User, UID,
+// Group or Preference tag that does not read whole (a ">" in a value ends the
+// tag early, a stray quote, an attribute these tags always carry missing) or
+// a typed preference value cut from its end tag. Values may hold a raw "<"
+// or "&": earlier versions wrote names as they were typed. A damaged file is copied aside at once (see
 // damagedCopyName) and left where it is; other tags are ignored, as are
 // identities and preferences without an owner.
 std::optional<LoadedSettings> loadSettings(const SettingsHost& host);

@@ -102,7 +102,10 @@ TEST_F(SettingsAtTheDesktop, ADamagedFileIsToldInAMessageBoxWhileThePhonesAreSer
 TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     e2e::StartOptions options;
     options.display = display_.display();
-    CorvaneProcess server(settings(alice() + "\t</Users>\r\n</Preferences>"), options);
+    // Earlier versions stored names as typed; such a line reads whole.
+    const std::string typed = "\t\t<User Name=\"Tom & Jerry <3\" Security=\"1\" AutoLogin=\"false\" Password=\"" +
+                              corvane::sha1Hex("secret-t") + "\"/>\r\n";
+    CorvaneProcess server(settings(typed + alice() + "\t</Users>\r\n</Preferences>"), options);
     ASSERT_TRUE(server.running()) << server.output();
     EXPECT_TRUE(aliceLogsIn(server));
     EXPECT_EQ(boxWithin(display_, 1500), 0u);

@@ -118,7 +118,9 @@ std::vector<DamagedCase> damagedCases() {
         {"NulInsideAUserLine", replaced(good, "\"carol\"", std::string("\"ca\0rol\"", 8)), 11, "a NUL byte", 2},
         {"RawGreaterThanInAName", replaced(good, "\"carol\"", "\"car>ol\""), 11,
          "the User tag has a value without its closing quote", 2},
-        {"RawLessThanInAName", replaced(good, "\"carol\"", "\"car<ol\""), 11, "the User tag holds a raw \"<\"", 2},
+        {"ALineCutRunningIntoTheNext",
+         replaced(good, userLine("carol", "secret-c"), "\t\t<User Name=\"carol\" Security=\"100\" Auto\r\n"), 11,
+         "the User tag holds a \"<\" outside its values (its line was cut off?)", 2},
         {"StrayQuoteInAName", replaced(good, "\"carol\"", "\"car\"ol\""), 11,
          "the User tag has text that is no attribute", 2},
         {"UserWithoutPassword", replaced(good, "\"carol\" Security=\"100\" AutoLogin=\"true\" Password=\"" +
@@ -210,6 +212,64 @@ TEST(DamagedSettings, ASecondStartKeepsNoSecondCopyOfTheSameBytes) {
         << second.output();
     EXPECT_EQ(second.stop(), 0);
     EXPECT_EQ(settingsFiles(second.folder()), before);
+}
+
+// A file as earlier versions wrote it: names exactly as they were typed,
+// raw "&" and "<" in them, the users block before the program's own group.
+std::string settingsAsTyped() {
+    return "<?xml version=\"1.0\">\r\n"
+           "\r\n"
+           "<Preferences>\r\n"
+           "\t<Users>\r\n" +
+           userLine("Tom & Jerry <3", "secret-t") +
+           userLine("bob", "secret-b") +
+           "\t\t<User Name=\"SINGLE_USER\" AutoLogin=\"true\" Password=\"" + corvane::sha1Hex("solo") + "\"/>\r\n"
+           "\t</Users>\r\n"
+           "\t<Group ID=\"Vetch Corvane\">\r\n"
+           "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
+           "\t\t<Preference ID=\"Log file\" Type=\"2\">logs/<today> & more.txt</Preference>\r\n"
+           "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
+           "\t</Group>\r\n"
+           "</Preferences>";
+}
+
+// A phone that keeps the ID10 cookie, logging in with a name as typed (URL-encoded).
+bool logsInWithCookie(const CorvaneProcess& server, const std::string& encodedName, const std::string& password) {
+    const std::string head = "Host: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\nAccept: text/vnd.wap.wml\r\n"
+                             "Cookie: ID10=typed-phone\r\n\r\n";
+    return server.request("GET /Login/?Username=" + encodedName + "&Password=" + password + " HTTP/1.0\r\n" + head)
+               .statusLine == "HTTP/1.0 302 Redirect";
+}
+
+bool recognisesTheCookiePhone(const CorvaneProcess& server) {
+    const Answer deck = server.request("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: TestPhone/1.0\r\n"
+                                       "Accept: text/vnd.wap.wml\r\nCookie: ID10=typed-phone\r\n\r\n");
+    return deck.body.find("<card id=\"Main\"") != std::string::npos;
+}
+
+TEST(SettingsAsTyped, LoadWholeServeTheirPortAndKeepTheRunsLoginsAcrossASave) {
+    CorvaneProcess first(settingsAsTyped());
+    ASSERT_TRUE(first.running()) << first.output();
+    EXPECT_EQ(first.output().find("did not load completely"), std::string::npos) << first.output();
+    EXPECT_TRUE(logsIn(first, "bob", "secret-b")) << "the user after the one with the raw name";
+    EXPECT_TRUE(logsInWithCookie(first, "Tom%20%26%20Jerry%20%3C3", "secret-t"));
+    EXPECT_EQ(first.stop(), 0) << first.output();
+    EXPECT_EQ(first.output().find("is left as it was"), std::string::npos) << first.output();
+    const std::string saved = first.readFile("Preferences.xml");
+    EXPECT_NE(saved.find("<UID Type=\"2\""), std::string::npos) << "the run's login was not saved:\n" << saved;
+    EXPECT_EQ(settingsFiles(first.folder()), std::vector<std::string>{"Preferences.xml"});
+
+    // The file as this program wrote it, on a port of the second start's.
+    const std::string port = ">" + std::to_string(first.port()) + "<";
+    CorvaneProcess second(replaced(saved, port, ">@PORT@<"));
+    ASSERT_TRUE(second.running()) << second.output();
+    EXPECT_EQ(second.output().find("did not load completely"), std::string::npos) << second.output();
+    EXPECT_TRUE(recognisesTheCookiePhone(second));
+    EXPECT_TRUE(logsIn(second, "Tom%20%26%20Jerry%20%3C3", "secret-t"));
+    EXPECT_TRUE(logsIn(second, "bob", "secret-b"));
+    EXPECT_EQ(second.stop(), 0) << second.output();
+    EXPECT_EQ(second.readFile("Preferences.xml"), replaced(saved, port, ">" + std::to_string(second.port()) + "<"))
+        << "the file reads back as it was written";
 }
 
 TEST(UnreadableSettings, AFolderInItsPlaceIsReportedAndLeftAlone) {

@@ -97,6 +97,7 @@ const std::string kCut = "the file ends here, before </Preferences> (it was cut 
 const std::string kNul = "a NUL byte";
 const std::string kOpenQuote = "has a value without its closing quote";
 const std::string kStray = "has text that is no attribute";
+const std::string kCutLine = "holds a \"<\" outside its values (its line was cut off?)";
 
 std::vector<DamagedCase> damagedCases() {
     return {
@@ -110,10 +111,25 @@ std::vector<DamagedCase> damagedCases() {
         {"CutInsideAnIdentity", cutAfter("<UID Type=\"2\" Host=\"wap.g"), 6, kCut, {"alice"}, kNoGroups},
         {"CutInsideAUserLine", cutAfter("<User Name=\"carol\" Secu"), 9, kCut, kTwoUsers, kNoGroups},
         {"NulInsideAUserLine", replaced("\"carol\"", std::string("\"ca\0rol\"", 8)), 9, kNul, kTwoUsers, kNoGroups},
-        {"RawLessThanInAName", replaced("\"carol\"", "\"car<ol\""), 9, "the User tag holds a raw \"<\"", kTwoUsers,
-         kNoGroups},
+        {"ALineCutRunningIntoTheNext",
+         replaced("<User Name=\"carol\" Security=\"9\" AutoLogin=\"true\" Password=\"c-digest\"/>",
+                  "<User Name=\"carol\" Secu"),
+         9, "the User tag " + kCutLine, kTwoUsers, kNoGroups},
+        {"ALineCutInsideAValue",
+         replaced("<User Name=\"carol\" Security=\"9\" AutoLogin=\"true\" Password=\"c-digest\"/>",
+                  "<User Name=\"car"),
+         9, "the User tag " + kStray + " (a stray quote?), or its line was cut off", kTwoUsers, kNoGroups},
+        {"ALineCutInsideATagName",
+         replaced("<User Name=\"carol\" Security=\"9\" AutoLogin=\"true\" Password=\"c-digest\"/>", "<Us"), 9,
+         "a tag " + kCutLine, kTwoUsers, kNoGroups},
+        {"AnEndTagCutRunningIntoAGroup", replaced("\t</Group>\r\n\t<Group ID=\"Bookmarks\"", "\t</Gro\r\n\t<Group ID=\"Bookmarks\""),
+         16, "a tag " + kCutLine, kAllUsers, kOwnGroup},
+        {"AnIdentityCutRunningIntoItsEndTag", replaced("UID=\"cookie-digest\"/>", "UID=\"cookie-digest\""), 6,
+         "the UID tag " + kCutLine, {"alice"}, kNoGroups},
         {"RawGreaterThanInAName", replaced("\"carol\"", "\"car>ol\""), 9, "the User tag " + kOpenQuote, kTwoUsers,
          kNoGroups},
+        {"RawGreaterThanAfterALessThanInAName", replaced("\"carol\"", "\"Tom <3 >\""), 9, "the User tag " + kOpenQuote,
+         kTwoUsers, kNoGroups},
         {"StrayQuoteInAName", replaced("\"carol\"", "\"car\"ol\""), 9, "the User tag " + kStray, kTwoUsers,
          kNoGroups},
         {"StrayQuoteAtTheEnd", replaced("Password=\"c-digest\"", "Password=\"c-digest\"\""), 9,
@@ -220,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                   replaced("\t</Group>\r\n\t<Group ID=\"Bookmarks\"",
                            "\t\t<Preference ID=\"Log file\" Type=\"2\">a <b> c</Preference>\r\n\t</Group>\r\n"
                            "\t<Group ID=\"Bookmarks\"")},
+        WholeCase{"WithARawLessThanInAUserLine", replaced("\"c-digest\"", "\"c<digest &\"")},
+        WholeCase{"WithARawLessThanInAnIdentity", replaced("Host=\"wap.gw.test\"", "Host=\"<gw & 1\"")},
+        WholeCase{"WithARawLessThanInAPreferenceID", replaced("ID=\"Go to URL\"", "ID=\"Go <to & URL\"")},
         WholeCase{"WithLineBreaksInsideValues", replaced("Name=\"carol\"", "Name=\"ca\r\nrol\"")},
         WholeCase{"WithEmptyValues", replaced("Name=\"Go to URL\"", "Name=\"\"")},
         WholeCase{"WithLfLineEnds", std::regex_replace(kWhole, std::regex("\r\n"), "\n")}),
