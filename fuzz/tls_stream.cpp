@@ -15,6 +15,7 @@
 // server said it wrote; without garbage or a renegotiation everything sent
 // arrives, and a client's end is read as the end.
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,34 @@ const TlsServerContext& serverContext() {
     }();
     return *context;
 }
+
+// The client's library writes to its socket with write(), which raises
+// SIGPIPE once its own side is shut; the signal is held back during its
+// calls and taken away after them. The server's calls run without this
+// shield: a SIGPIPE there would end the run, as it would end the program.
+class ClientCall {
+public:
+    ClientCall() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before_);
+    }
+    ~ClientCall() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 SSL_CTX* clientContext(bool tls12) {
     static SSL_CTX* const contexts[2] = {
@@ -208,7 +237,10 @@ public:
         bool clientDone = false;
         for (int round = 0; round < kRounds; ++round) {
             ERR_clear_error();
-            if (!clientDone) clientDone = SSL_do_handshake(client_) == 1;
+            if (!clientDone) {
+                const ClientCall call;
+                clientDone = SSL_do_handshake(client_) == 1;
+            }
             // A real client's first byte is one the carrier hands to TLS.
             if (round == 0 && peekFirstBytes(sockets_.server) != FirstBytes::TlsHandshake) {
                 fail("a real client's hello not told as TLS");
@@ -237,6 +269,7 @@ public:
                     break;
                 case 4:
                     if (!clientEnded_) {
+                        const ClientCall call;
                         ERR_clear_error();
                         SSL_shutdown(client_);
                         ERR_clear_error();
@@ -270,6 +303,7 @@ private:
     // must be offered the same bytes again.
     void flushClient() {
         if (pending_.empty() || clientEnded_ || clientFailed_) return;
+        const ClientCall call;
         ERR_clear_error();
         std::size_t written = 0;
         if (SSL_write_ex(client_, pending_.data(), pending_.size(), &written) == 1) {
@@ -318,6 +352,7 @@ private:
     }
 
     void clientReads() {
+        const ClientCall call;
         char buffer[4096];
         for (int round = 0; round < kRounds && !clientFailed_; ++round) {
             ERR_clear_error();
@@ -342,6 +377,7 @@ private:
     // a renegotiation, which the server refuses.
     void changeKeys() {
         if (clientEnded_ || clientFailed_) return;
+        const ClientCall call;
         ERR_clear_error();
         if (tls12_) {
             disturbed_ = true;
