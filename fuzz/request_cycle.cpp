@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/served_request.h"
 #include "server/http_answer.h"
 #include "server/request_cycle.h"
 #include "server/sha1_hex.h"
@@ -70,8 +71,6 @@ struct Program {
     UserRecord SingleUser;
     PreferenceGroup WithUsers;
     PreferenceGroup SingleUserMode;
-    std::string LocalAddress = "127.0.0.1";
-    std::string PeerHost = "127.0.0.1";
 
     Program() {
         redirectResult.RedirectUrl = "wap.example.org/start";
@@ -144,18 +143,7 @@ struct Program {
     std::string answer(const std::string& request, PreferenceGroup& group) {
         std::vector<UserRecord> users = Users;
         UserRecord singleUser = SingleUser;
-        ServerContext context;
-        context.ProgramFolder = Folder.path().string();
-        context.Menus = &Menus;
-        context.Users = &users;
-        context.SingleUser = &singleUser;
-        context.ProgramGroup = &group;
-        ConnectionRecord connection{};
-        connection.peerAddress = PeerHost.c_str();
-        connection.localAddress = LocalAddress.c_str();
-        connection.peerHost = PeerHost.c_str();
-        connection.port = 8080;
-        return answerRequest(context, request, connection);
+        return fuzz::serve({Folder.path().string(), &Menus, &group}, users, singleUser, request);
     }
 };
 

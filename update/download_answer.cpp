@@ -76,10 +76,13 @@ std::optional<LocationTarget> splitLocation(const std::string& location, const s
         const std::size_t close = authority.find(']');
         if (close == std::string::npos) return std::nullopt;
         server = authority.substr(1, close - 1);
+        // Only a port may follow the address.
+        if (close + 1 < authority.size() && authority[close + 1] != ':') return std::nullopt;
     } else {
         server = authority.substr(0, authority.find(':'));
     }
-    if (server.empty()) return std::nullopt;
+    // Brackets go around an address, never into a server's name.
+    if (server.empty() || server.find_first_of("[]") != std::string::npos) return std::nullopt;
     return LocationTarget{server, objectPath};
 }
 

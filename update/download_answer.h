@@ -39,7 +39,8 @@ AnswerHead readAnswerHead(std::string_view headerBlock);
 // ("/" when it names none). "http://host[:port]/path" (scheme in any case,
 // a port is dropped, an IPv6 host loses its brackets) names a server; a
 // path of its own ("/path") keeps currentServer. Empty for anything else:
-// another scheme, no host, a relative path.
+// another scheme, no host, a relative path, a bracket inside the host or
+// anything but a port after its closing one.
 struct LocationTarget {
     std::string server;
     std::string objectPath;

@@ -221,15 +221,21 @@ TlsTransfer TlsStream::write(const char* bytes, std::size_t count) {
 }
 
 TlsProgress TlsStream::shutdown() {
-    if (!established_ || over_) return TlsProgress::Done;
+    // Once ours is out, the library's next shutdown would read on towards
+    // the client's, throwing away whatever the client sent before it.
+    if (!established_ || over_ || closeSent_) return TlsProgress::Done;
     begin();
     const int result = SSL_shutdown(ssl_);
     // 0: our close_notify is out and the client's has not come; we do not wait for it.
-    if (result >= 0) return TlsProgress::Done;
+    if (result >= 0) {
+        closeSent_ = true;
+        return TlsProgress::Done;
+    }
     switch (SSL_get_error(ssl_, result)) {
         case SSL_ERROR_WANT_WRITE:
             return TlsProgress::WantWrite;
         case SSL_ERROR_WANT_READ:
+            closeSent_ = true;
             return TlsProgress::Done;  // ours is out; the wait is for the client's
         default:
             ERR_clear_error();

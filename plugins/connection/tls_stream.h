@@ -89,7 +89,8 @@ public:
     // Done once it is out, or when there is no session left to close (the
     // handshake never finished or the session failed), WantWrite while the
     // socket is full. After Done the carrier ends its side of the socket as
-    // it does for plain HTTP.
+    // it does for plain HTTP. Later calls do nothing and say Done: reading
+    // goes on as before.
     TlsProgress shutdown();
 
     // Decrypted or received bytes are waiting inside the stream. The socket
@@ -117,6 +118,7 @@ private:
     // No close_notify may follow: the session failed, or the client hung up
     // without one.
     bool over_ = false;
+    bool closeSent_ = false;  // our close_notify is out
     std::string error_;
 };
 

@@ -500,6 +500,37 @@ TEST_F(TlsStreamTest, TheServersCloseNotifyReachesTheClient) {
     EXPECT_FALSE(client.failed());
 }
 
+// Closing again sends nothing more and reads nothing: what the client sent
+// before our close_notify stays for the reader (TLS 1.3 reads on after it).
+TEST_F(TlsStreamTest, ClosingAgainLeavesWhatTheClientSentForTheReader) {
+    const auto connection = loopback_.connect();
+    TlsStream stream(*context_, connection->server);
+    Client client(connection->client, certificateFile_, TLS1_3_VERSION, TLS1_3_VERSION);
+    ASSERT_EQ(handshake(stream, client, *connection), TlsProgress::Done) << stream.error();
+
+    const std::string request = "GET / HTTP/1.1\r\n\r\n";
+    std::string unsent = request;
+    ASSERT_TRUE(client.writeStep(unsent));
+    pollfd arrived{connection->server, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+    EXPECT_EQ(stream.shutdown(), TlsProgress::Done);
+    EXPECT_EQ(stream.shutdown(), TlsProgress::Done);
+
+    std::string received;
+    TlsProgress last = TlsProgress::WantRead;
+    pump(
+        [&] {
+            char buffer[256];
+            const TlsTransfer got = stream.read(buffer, sizeof buffer);
+            last = got.progress;
+            if (got.progress == TlsProgress::Done) received.append(buffer, got.bytes);
+            return received.size() >= request.size() || isOver(got.progress) || got.progress == TlsProgress::Eof;
+        },
+        {connection->server});
+    EXPECT_EQ(received, request) << stream.error();
+    EXPECT_NE(last, TlsProgress::Failed) << stream.error();
+}
+
 // How a client may end its side, and what the server's next read says.
 struct Ending {
     const char* name;

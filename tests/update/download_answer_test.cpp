@@ -80,6 +80,13 @@ TEST(SplitLocation, ServerAndObjectPath) {
         {"//mirror.example/a", std::nullopt, ""},
         {"http://mirror.example/a b", std::nullopt, ""},
         {"http://mirror.example/a\nX-Injected: 1", std::nullopt, ""},
+        // A bracket belongs around an IPv6 address, followed by a port at most.
+        {"http://[fe80::1]/a", "fe80::1", "/a"},
+        {"http://user@[[fe80::1]:81/a", std::nullopt, ""},
+        {"http://[fe80::1]]/a", std::nullopt, ""},
+        {"http://[fe80::1]mirror.example/a", std::nullopt, ""},
+        {"http://mirror[1].example/a", std::nullopt, ""},
+        {"http://mirror.example]:80/a", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         const auto target = splitLocation(c.location, "current.example");
