@@ -42,6 +42,10 @@ struct StartOptions {
     // (its XDG_RUNTIME_DIR): another program's folder, to meet that one;
     // "" for a runtime folder of its own.
     std::string runtimeFolderOf;
+    // The text of a resolv.conf for the program: it then runs in a mount
+    // namespace of its own in which /etc/resolv.conf holds this text, so that
+    // its name lookups ask the name server the test names ("" : the system's).
+    std::string resolverConfiguration;
 };
 
 // How a test phone connects: from which loopback address, and how long it
