@@ -401,6 +401,15 @@ bool endsHeaders(std::string_view text) {
            text.find("\n\n") != std::string_view::npos;
 }
 
+// Answers a request that cannot be read with 400; the connection gets no other answer.
+void refuse(const ServerContext& context, RequestState& state, ConnectionRecord& connection,
+            std::string_view reason) {
+    state.Answered = true;
+    state.Text.clear();
+    state.Text.shrink_to_fit();
+    sendAnswer(context, connection, badRequestAnswer(reason));
+}
+
 }  // namespace
 
 int32_t securePortPreference(const PreferenceGroup& programGroup, int32_t phonePort) {
@@ -454,7 +463,13 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
     std::string_view text = received;
     if (!state->Text.empty() || !complete(received)) {
         state->Text.append(received);
-        if (!complete(state->Text)) return;
+        if (!complete(state->Text)) {
+            // Text is read up to a zero byte, so a request with one before
+            // its end could never be read whole; nothing a phone or browser
+            // sends has one there. It is refused now rather than left to wait.
+            if (received.size() < count) refuse(context, *state, *connection, "NUL byte in request");
+            return;
+        }
         text = state->Text;
     }
     state->Answered = true;

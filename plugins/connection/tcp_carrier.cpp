@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -30,6 +29,7 @@ constexpr platform::UINT kConnectionEvent = platform::WM_APP + 2;
 constexpr platform::UINT kListenReport = platform::WM_APP + 3;
 constexpr platform::UINT kConnectFailed = platform::WM_APP + 4;
 constexpr platform::UINT kReap = platform::WM_APP + 5;
+constexpr platform::UINT kLookupDone = platform::WM_APP + 6;
 constexpr uintptr_t kSweepTimer = 1;
 
 // How long a finished answer waits for a phone that still sends to close its
@@ -391,42 +391,72 @@ ConnectionRecord* TcpCarrier::connect(const char* host, int32_t port, CvHandle m
     outgoing_.pushBack(connection);
     ensureSweep();
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    // The resolver may block; the self-update is the only outgoing traffic
-    // and runs on the user's request, so a short wait here is acceptable.
-    if (port < 0 || port > 65535 || getaddrinfo(connection.hostName.c_str(), service.c_str(), &hints, &found) != 0) {
+    // Bytes given to Send wait until the connection is up.
+    connection.connecting = true;
+    if (port < 0 || port > 65535) {
         reportConnectFailure(connection);
         return &connection.record;
     }
-    for (addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-        const int fd = socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                              candidate->ai_protocol);
+    if (const auto numeric = numericAddresses(connection.hostName, port)) {
+        if (!startConnecting(connection, *numeric)) reportConnectFailure(connection);
+        return &connection.record;
+    }
+    // A name is looked up on a thread of its own; its outcome is the
+    // connect's, told when the answer comes (onNameResolved).
+    connection.lookup = NameLookup::start(connection.hostName, port);
+    if (!connection.lookup) {
+        reportConnectFailure(connection);
+        return &connection.record;
+    }
+    const int lookupFd = connection.lookup->fd();
+    if (byFd_.size() <= static_cast<std::size_t>(lookupFd)) byFd_.resize(lookupFd + 1, nullptr);
+    byFd_[lookupFd] = &connection;
+    platform::watchSocket(lookupFd, hwnd(), kLookupDone, platform::FD_READ);
+    return &connection.record;
+}
+
+// Starts a non-blocking connect to the first of the addresses that takes
+// one, keeping the rest in case it fails on the way; false when none does.
+bool TcpCarrier::startConnecting(Connection& connection, const std::vector<FoundAddress>& addresses) {
+    for (auto candidate = addresses.begin(); candidate != addresses.end(); ++candidate) {
+        const int fd = socket(candidate->family, candidate->socketType | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              candidate->protocol);
         if (fd < 0) continue;
-        if (::connect(fd, candidate->ai_addr, candidate->ai_addrlen) == 0 || errno == EINPROGRESS) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&candidate->address), candidate->length) == 0 ||
+            errno == EINPROGRESS) {
             connection.fd = fd;
+            connection.untried.assign(candidate + 1, addresses.end());
             break;
         }
         ::close(fd);
     }
-    freeaddrinfo(found);
-    if (connection.fd < 0) {
-        reportConnectFailure(connection);
-        return &connection.record;
-    }
+    if (connection.fd < 0) return false;
     if (byFd_.size() <= static_cast<std::size_t>(connection.fd)) byFd_.resize(connection.fd + 1, nullptr);
     byFd_[connection.fd] = &connection;
-    connection.connecting = true;
     watch(connection, platform::FD_WRITE);
-    return &connection.record;
+    return true;
+}
+
+// The lookup's answer is there: the connection goes on to connect, or ends
+// as a connect that failed when the name did not resolve.
+void TcpCarrier::onNameResolved(Connection& connection) {
+    const std::vector<FoundAddress> addresses = connection.lookup->take();
+    dropLookup(connection);
+    connection.lastActivityMs = clock();
+    if (!startConnecting(connection, addresses)) close(connection, true);
+}
+
+void TcpCarrier::dropLookup(Connection& connection) {
+    if (!connection.lookup) return;
+    const int fd = connection.lookup->fd();
+    platform::unwatchSocket(fd);
+    byFd_[fd] = nullptr;
+    connection.lookup.reset();
 }
 
 void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter) {
     Connection* found = connectionOfRecord(record);
-    if (found == nullptr || found->finished || found->fd < 0 || found->closeAfterSend) return;
+    if (found == nullptr || found->finished || (found->fd < 0 && !found->lookup) || found->closeAfterSend) return;
     queue(*found, bytes, bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0, closeAfter);
 }
 
@@ -437,6 +467,7 @@ void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t co
         if (connection.phase == Phase::Receiving) connection.lateBytes = true;
         ConnectionList<&Connection::orderLink>::unlink(connection);
         ConnectionList<&Connection::peerLink>::unlink(connection);
+        ConnectionList<&Connection::unansweredLink>::unlink(connection);
         connection.phase = Phase::Answering;
     }
     connection.closeAfterSend = closeAfter;
@@ -530,6 +561,13 @@ platform::LRESULT TcpCarrier::handleMessage(platform::UINT message, platform::WP
                 // GetErrorMessage, asked during the report, speaks of this listener.
                 lastError_ = listener->error;
                 tellMainWindow(WM_LISTEN_STATE, 0, &listener->record);
+            }
+            break;
+        }
+        case kLookupDone: {
+            Connection* connection = connectionOfFd(fd);
+            if (connection != nullptr && connection->lookup && connection->lookup->fd() == fd) {
+                onNameResolved(*connection);
             }
             break;
         }
@@ -655,6 +693,7 @@ Connection* TcpCarrier::admit(int fd, const sockaddr_storage& peer, const Listen
         counted.receiving.pushBack(connection);
     }
     receiving_.pushBack(connection);
+    unanswered_.pushBack(connection);
     activity_.pushBack(connection);
     ensureSweep();
     return &connection;
@@ -941,10 +980,20 @@ void TcpCarrier::onConnected(Connection& connection, int noticeError) {
         getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
     }
     if (error != 0) {
-        close(connection, true);
+        // A name may stand for several addresses (IPv6 and IPv4 of one
+        // host): the next is tried before the connect counts as failed.
+        const std::vector<FoundAddress> untried = std::move(connection.untried);
+        connection.untried.clear();
+        platform::unwatchSocket(connection.fd);
+        connection.watched = 0;
+        ::close(connection.fd);
+        byFd_[connection.fd] = nullptr;
+        connection.fd = -1;
+        if (!startConnecting(connection, untried)) close(connection, true);
         return;
     }
     connection.connecting = false;
+    connection.untried.clear();
     connection.lastActivityMs = clock();
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -976,9 +1025,12 @@ void TcpCarrier::sweep() {
         close(*oldest, false);
     }
     // Under pressure every slow request goes, not just enough of them to
-    // get below the mark: the room is for phones that send at once.
+    // get below the mark: the room is for phones that send at once. A
+    // request past its blank line counts too: a body announced and sent
+    // byte by byte, or a request the program cannot read, holds its place
+    // as long as one that never ends its head.
     const int allowed = underPressure() ? limits_.pressedRequestTimeoutMs : limits_.requestTimeoutMs;
-    while (Connection* oldest = receiving_.front()) {
+    while (Connection* oldest = unanswered_.front()) {
         if (now - oldest->openedAtMs <= allowed) break;
         if (oldest->secure == Secure::Handshaking) logProblem(*oldest, "TLS handshake not finished in time");
         close(*oldest, false);
@@ -1019,7 +1071,9 @@ void TcpCarrier::close(Connection& connection, bool notifyFinished) {
     connection.record.closed = 1;
     uncount(connection);
     ConnectionList<&Connection::orderLink>::unlink(connection);
+    ConnectionList<&Connection::unansweredLink>::unlink(connection);
     ConnectionList<&Connection::activityLink>::unlink(connection);
+    dropLookup(connection);
     if (connection.fd >= 0) {
         if (connection.watched != 0) platform::unwatchSocket(connection.fd);
         ::close(connection.fd);

@@ -20,6 +20,7 @@
 
 #include "connection_plugin_abi.h"
 #include "platform/window.h"
+#include "plugins/connection/name_lookup.h"
 #include "plugins/connection/problem_log.h"
 #include "plugins/connection/tls_stream.h"
 
@@ -34,10 +35,12 @@ struct Limits {
     // A phone that has sent nothing for this long has gone away; gateways
     // answer within seconds.
     int idleTimeoutMs = 15'000;
-    // A request must be complete within this time even if it trickles in.
+    // A request must be answered within this time of its connection, even
+    // if it trickles in: its head and the body it announces, and the program's
+    // answer to it, which keeps an answer back for seconds at most.
     int requestTimeoutMs = 30'000;
     // While more than three quarters of maxIncoming are in use when the
-    // timeouts are checked, every request not complete this soon after its
+    // timeouts are checked, every request not answered this soon after its
     // connection was accepted is closed: a phone sends its request at once,
     // so what is slower then only holds a place another phone needs.
     int pressedRequestTimeoutMs = 2'000;
@@ -109,6 +112,8 @@ struct Connection {
     std::array<char, INET6_ADDRSTRLEN> peerText{};
     std::array<char, INET6_ADDRSTRLEN> localText{};
     std::string hostName;       // an outgoing connection's host, as asked for
+    std::unique_ptr<NameLookup> lookup;  // while an outgoing connection's host name is looked up
+    std::vector<FoundAddress> untried;   // the host's addresses after the one being connected to
     std::unique_ptr<TlsStream> tls;  // from the handshake on
     std::string outgoing;       // bytes still to write, from outgoingSent on
     std::size_t outgoingSent = 0;
@@ -117,6 +122,7 @@ struct Connection {
     int64_t openedAtMs = 0;     // accepted; for a draining one, when the answer was out
     int64_t lastActivityMs = 0;
     ListLink orderLink;         // the carrier's Receiving or Awaiting list
+    ListLink unansweredLink;    // the carrier's list of those not answered yet
     ListLink peerLink;          // its peer's Receiving or Awaiting list
     ListLink activityLink;      // by last activity; the draining or outgoing list
 };
@@ -253,6 +259,9 @@ private:
     void noteRequestBytes(Connection& connection, const char* bytes, std::size_t count);
     void onWritable(Connection& connection);
     void onAnswerWritten(Connection& connection);
+    bool startConnecting(Connection& connection, const std::vector<FoundAddress>& addresses);
+    void onNameResolved(Connection& connection);
+    void dropLookup(Connection& connection);
     void onConnected(Connection& connection, int noticeError);
     void sweep();
     void close(Connection& connection, bool notifyFinished);
@@ -284,6 +293,7 @@ private:
     std::vector<PeerKey> trustedGateways_;
     ConnectionList<&Connection::orderLink> receiving_;     // oldest accepted first
     ConnectionList<&Connection::orderLink> awaiting_;      // oldest request first
+    ConnectionList<&Connection::unansweredLink> unanswered_;  // Receiving or Awaiting, oldest accepted first
     ConnectionList<&Connection::activityLink> activity_;   // counted ones, least recently active first
     ConnectionList<&Connection::activityLink> draining_;   // oldest answer first
     ConnectionList<&Connection::activityLink> outgoing_;

@@ -3,6 +3,7 @@
 // the message loop the notifications arrive on.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <thread>
@@ -139,28 +140,44 @@ TEST_F(connection, AFloodOfSilentConnectionsIsBoundedAndReleased) {
     for (int fd : fds) ::close(fd);
 }
 
-TEST_F(connection, OutgoingConnectionOpensSendsReceivesAndFinishes) {
-    // A tiny server of the test's own on loopback.
-    const int server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    std::string request;
-    std::thread peer([&] {
-        const int fd = accept(server, nullptr, nullptr);
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        request.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc";
-        ::send(fd, reply.data(), reply.size(), 0);
+// A tiny HTTP server of the test's own on 127.0.0.1, answering one request
+// on another thread when a client is expected.
+struct OneAnswerServer {
+    explicit OneAnswerServer(bool expected) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd, 1);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        if (!expected) return;
+        peer = std::thread([this] {
+            pollfd waiting{fd, POLLIN, 0};
+            if (poll(&waiting, 1, kWaitMs) != 1) return;
+            const int client = accept(fd, nullptr, nullptr);
+            char buffer[256];
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            request.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(client);
+        });
+    }
+    ~OneAnswerServer() {
+        if (peer.joinable()) peer.join();
         ::close(fd);
-    });
+    }
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    std::string request;
+    std::thread peer;
+};
 
-    ConnectionRecord* record = plugin.connect("127.0.0.1", ntohs(address.sin_port), window.hwnd, 1);
+TEST_F(connection, OutgoingConnectionOpensSendsReceivesAndFinishes) {
+    OneAnswerServer server(true);
+    ConnectionRecord* record = plugin.connect("127.0.0.1", server.port, window.hwnd, 1);
     ASSERT_NE(record, nullptr);
     record->userData = new int(7);
     record->release = &MainWindow::release;
@@ -168,10 +185,8 @@ TEST_F(connection, OutgoingConnectionOpensSendsReceivesAndFinishes) {
         if (notice.message == WM_CONN_OPENED) plugin.send(notice.record, "GET / HTTP/1.0\r\n\r\n", 18, 0);
     };
     EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 1; }, kWaitMs));
-    peer.join();
-    ::close(server);
-
-    EXPECT_EQ(request, "GET / HTTP/1.0\r\n\r\n");
+    server.peer.join();
+    EXPECT_EQ(server.request, "GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(window.dataOf(record), "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc");
     ASSERT_NE(window.first(WM_CONN_FINISHED), nullptr);
     EXPECT_EQ(window.first(WM_CONN_FINISHED)->closed, 0);  // the program still acts on it
@@ -452,6 +467,69 @@ TEST_F(connection, TheDescriptorLimitIsRaisedToTheHardLimit) {
     ASSERT_GT(startListening(), 0);
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(limit.rlim_cur, hard);
+}
+
+// A name is looked up on a thread of the plug-in's, a numeric address at
+// once; either way the outcome comes as the connect's: opened, or finished
+// unopened when the name does not resolve (an empty label fails without
+// asking a name server). Every record is released once.
+TEST_F(connection, AHostIsConnectedToByNameOrAddressAndANameThatDoesNotResolveEndsTheConnect) {
+    struct Case {
+        const char* host;
+        bool opens;
+    };
+    for (const Case& test : {Case{"127.0.0.1", true}, Case{"localhost", true}, Case{"a..b", false}}) {
+        SCOPED_TRACE(test.host);
+        window.notices.clear();
+        MainWindow::releases = 0;
+        OneAnswerServer server(test.opens);
+        ConnectionRecord* record = plugin.connect(test.host, server.port, window.hwnd, 1);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->peerHost, test.host);
+        record->userData = new int(1);
+        record->release = &MainWindow::release;
+        // The request is given before the connection is up: it waits for it.
+        plugin.send(record, "GET / HTTP/1.0\r\n\r\n", 18, 0);
+        EXPECT_TRUE(platform::processMessagesUntil([&] { return MainWindow::releases == 1; }, kWaitMs));
+        EXPECT_EQ(window.count(WM_CONN_OPENED), test.opens ? 1 : 0);
+        ASSERT_EQ(window.count(WM_CONN_FINISHED), 1);
+        if (test.opens) {
+            EXPECT_EQ(window.first(WM_CONN_OPENED)->peerAddress, "127.0.0.1");
+            EXPECT_EQ(window.dataOf(record), "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc");
+        }
+        idle(50);
+        EXPECT_EQ(MainWindow::releases, 1);
+    }
+}
+
+// The request timeout runs from the connection until its answer: a request
+// whose blank line has come but whose answer has not (a body still dripping
+// in, a request the program cannot read) is closed at the same time as one
+// that never ends its head, however busy it keeps the connection.
+TEST_F(connection, TheRequestTimeoutRunsFromTheConnectionUntilTheAnswer) {
+    plugin.setPreference("Request timeout", "800");
+    const int port = startListening();
+    ASSERT_GT(port, 0);
+    using namespace std::string_literals;
+    const std::vector<std::string> sent = {"GET / HTTP/1.0\r\nHost: x\r\n"s, "GET /\0 HTTP/1.0\r\n\r\n"s,
+                                           "POST / HTTP/1.0\r\nContent-Length: 100\r\n\r\n"s};
+    std::vector<int> held;
+    for (const std::string& request : sent) held.push_back(openAccepted(port, "127.0.0.2", request));
+    const auto drip = [&](int ms) {
+        for (int i = 0; i < ms / 100; ++i) {
+            for (std::size_t at = 1; at < held.size(); ++at) sendText(held[at], "a");
+            idle(100);
+        }
+    };
+    drip(400);
+    for (int fd : held) EXPECT_FALSE(closedByServer(fd));
+    for (int i = 0; i < 30 && MainWindow::releases < 3; ++i) drip(100);
+    EXPECT_EQ(MainWindow::releases, 3);
+    for (int fd : held) {
+        EXPECT_TRUE(closedByServer(fd));
+        EXPECT_EQ(readAll(fd), "") << "closed without an answer";
+        ::close(fd);
+    }
 }
 
 }  // namespace

@@ -61,7 +61,11 @@ bool darkGrey(const QColor& c) {
 
 CorvaneOnTheDesktop::CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
                                          const std::vector<std::string>& extraPlugins)
-    : CorvaneOnTheDesktop(desktop, preferences, e2e::StartOptions{extraPlugins, {}, false, {}, {}, {}}) {}
+    : CorvaneOnTheDesktop(desktop, preferences, [&] {
+          e2e::StartOptions options;
+          options.extraPlugins = extraPlugins;
+          return options;
+      }()) {}
 
 CorvaneOnTheDesktop::CorvaneOnTheDesktop(const XDesktop& desktop, const std::string& preferences,
                                          e2e::StartOptions options)

@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,14 @@ constexpr uid_t kNobody = 65534;
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// In the started child, before the program runs: a mount namespace of its
+// own, private so that nothing mounted in it reaches the test's, in which
+// the file lies over /etc/resolv.conf.
+bool useResolverConfiguration(const std::string& file) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(file.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
 }
 
 }  // namespace
@@ -102,7 +112,12 @@ int freePort() { return corvane::test::freeServerPort(); }
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector<std::string>& extraPlugins,
                                const std::map<std::string, std::string>& environment)
-    : CorvaneProcess(preferences, StartOptions{extraPlugins, {}, false, {}, environment, {}}) {}
+    : CorvaneProcess(preferences, [&] {
+          StartOptions options;
+          options.extraPlugins = extraPlugins;
+          options.environment = environment;
+          return options;
+      }()) {}
 
 void CorvaneProcess::writeFolder(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
@@ -156,6 +171,9 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
     if (!options.display.empty()) environment_["DISPLAY"] = options.display;
     for (const auto& [name, value] : options.environment) environment_[name] = value;
 
+    const std::string resolverFile = folder_ + "/resolv.conf";
+    if (!options.resolverConfiguration.empty()) std::ofstream(resolverFile) << options.resolverConfiguration;
+
     pid_ = fork();
     if (pid_ == 0) {
         const std::string log = folder_ + "/" + logName_;
@@ -164,6 +182,10 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+        if (!options.resolverConfiguration.empty() && !useResolverConfiguration(resolverFile)) {
+            perror("a resolver configuration of its own");
+            _exit(125);
+        }
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         const std::string program = folder_ + "/Corvane";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));

@@ -48,6 +48,10 @@ struct StartOptions {
     // process's folder, with the settings file and port it has (the
     // preferences text is then not written), and logs to a file of its own.
     const CorvaneProcess* programFolderOf = nullptr;
+    // The text of a resolv.conf for the program: it then runs in a mount
+    // namespace of its own in which /etc/resolv.conf holds this text, so that
+    // its name lookups ask the name server the test names ("" : the system's).
+    std::string resolverConfiguration;
 };
 
 // How a test phone connects: from which loopback address, and how long it

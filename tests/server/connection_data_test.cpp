@@ -173,5 +173,46 @@ TEST_F(ConnectionData, OnThePhonesPortAPostsHeadersAreTheWholeRequest) {
     EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html", 0), 0u) << "the page for browsers without WML";
 }
 
+// Text is read up to a zero byte: one before the request's end would keep it
+// from ever ending, so it is refused at once with 400 and nothing is carried
+// out; one after the end changes nothing.
+TEST_F(ConnectionData, AZeroByteBeforeTheRequestEndsIsRefusedAtOnce) {
+    using namespace std::string_literals;
+    const std::string form = logoutForm(std::string(kFormTokenField) + "=" + formToken("browser-key"));
+    const std::size_t bodyStart = form.find("\r\n\r\n") + 4;
+    struct Case {
+        const char* name;
+        int32_t port;
+        std::vector<std::string> pieces;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"in the request line", 0, {"GET /\0 HTTP/1.0\r\n\r\n"s}, true},
+        {"in the request line, the rest to come", 0, {"GET /\0 HTTP/1.0"s, "\r\n", "\r\n"}, true},
+        {"in a header of a later piece", 0, {"GET / HTTP/1.0\r\n", "Cookie: ID10=key1\0\r\n\r\n"s}, true},
+        {"a piece that is only one", 0, {"GET / HTTP/1.0\r\n", "\0"s}, true},
+        {"in a browser's form body", 8443, {form.substr(0, bodyStart + 3) + '\0' + form.substr(bodyStart + 3)}, true},
+        {"in a browser's head", 8443, {"GET /\0 HTTP/1.1\r\n\r\n"s}, true},
+        {"after a phone's blank line", 0, {kRequest + '\0'}, false},
+        {"after a browser's whole form", 8443, {form + '\0'}, false},
+    };
+    const std::vector<UserRecord> before = users;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        connection.release(connection.userData);
+        onConnectionAccepted(&connection);
+        connection.port = test.port;
+        users = before;
+        sentAnswers.clear();
+        for (const std::string& piece : test.pieces) receive(piece);
+        receive("\r\n\r\n");  // what follows gets no second answer
+        ASSERT_EQ(sentAnswers.size(), 1u);
+        EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.0 400 Bad Request\r\n", 0) == 0, test.refused) << sentAnswers[0];
+        if (test.refused) {
+            EXPECT_EQ(users[0].Identities.size(), 2u) << "nothing was carried out";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane
