@@ -6,8 +6,9 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test build sanitize fuzz screenshots bootstrap clean
+.PHONY: run test build install package sanitize fuzz screenshots bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -23,6 +24,17 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The installed layout under PREFIX (DESTDIR is honoured): bin/corvane and
+# its tools, lib/corvane/, share/corvane/, the menu entry, icons, metainfo
+# and manual pages.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# $(BUILD)/corvane_<version>_<arch>.deb, for apt install ./corvane_….deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/corvane_*.deb
 
 # The non-GUI code again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: bootstrap
