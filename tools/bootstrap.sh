@@ -4,6 +4,10 @@
 # command to run.
 set -euo pipefail
 
+# What `make package` and the checks of the installed files need: CPack's
+# dependency list (dpkg-shlibdeps, file) and the desktop's own checkers.
+packaging_packages=(dpkg-dev file lintian desktop-file-utils appstream)
+
 packages=(
   cmake ninja-build g++ g++-multilib make pkg-config
   qt6-base-dev libgl-dev
@@ -13,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation dbus chromium
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
+  "${packaging_packages[@]}"
 )
 
 missing=()
