@@ -6,13 +6,18 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test build build-tests sanitize fuzz screenshots bootstrap bootstrap-run clean
+.PHONY: run test build build-tests install package sanitize fuzz screenshots bootstrap bootstrap-run bootstrap-package clean
 
-# What building and running need (make run, make build), and that with
-# what only the tests need (make test and the rest).
+# What building and running need (make run, make build); that with what
+# building the package needs (make package); and that with what only the
+# tests need (make test and the rest).
 bootstrap-run:
 	@bash tools/bootstrap.sh run
+
+bootstrap-package:
+	@bash tools/bootstrap.sh package
 
 bootstrap:
 	@bash tools/bootstrap.sh test
@@ -34,6 +39,17 @@ build-tests: bootstrap
 
 test: build-tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The installed layout under PREFIX (DESTDIR is honoured): bin/corvane and
+# its tools, lib/corvane/, share/corvane/, the menu entry, icons, metainfo
+# and manual pages.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# $(BUILD)/corvane_<version>_<arch>.deb, for apt install ./corvane_….deb.
+package: bootstrap-package build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/corvane_*.deb
 
 # The non-GUI code again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: bootstrap

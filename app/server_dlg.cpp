@@ -146,15 +146,16 @@ bool CServerDlg::OnInitDialog() {
     sendMessage(self, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(programIcon()));
     sendMessage(self, WM_SETICON, ICON_BIG, static_cast<LPARAM>(programIcon()));
     tray_.add(self, programIcon());
-    // 4, 5. The plug-ins beside the program; every menu plug-in gets its row.
+    // 4, 5. The plug-ins of the program; every menu plug-in gets its row.
     if (programFolder_.empty()) programFolder_ = executableFolder();
-    plugins_ = loadPlugins(programFolder_, PluginHost{hostGradientFill, [this](MenuPlugin& menu) {
+    programFiles_ = programFilesOf(programFolder_);
+    plugins_ = loadPlugins(programFiles_.Libraries, PluginHost{hostGradientFill, [this](MenuPlugin& menu) {
                                                           rows_.add(hwnd(), menu);
                                                       }});
     if (plugins_.ActiveGraphics >= 0) {
         graphics_.use(plugins_.Graphics[static_cast<std::size_t>(plugins_.ActiveGraphics)].get());
     } else {
-        std::cerr << "Corvane: no graphics plug-in in " << programFolder_
+        std::cerr << "Corvane: no graphics plug-in in " << programFiles_.Libraries
                   << "/Plugins; the window has no skin and no visible buttons\n";
     }
 
@@ -550,7 +551,7 @@ void CServerDlg::toggleServer() {
         stopSecureListener();
         std::cerr << "Corvane: server stopped\n";
     } else if (connection == nullptr) {
-        std::cerr << "Corvane: no connection plug-in in " << programFolder_ << "/Plugins; the server cannot start\n";
+        std::cerr << "Corvane: no connection plug-in in " << programFiles_.Libraries << "/Plugins; the server cannot start\n";
     } else {
         // A new try: why the last one failed no longer says why the server is off.
         serverFailure_.reset();
@@ -810,7 +811,7 @@ void CServerDlg::onHelp() {
         CMessageSenderDlg(MessageSenderSetup{hwnd(), &graphics_, &skins_, feedback.host, feedback.port}).Run();
         return;
     }
-    const std::string target = helpTarget(command, programFolder_, host);
+    const std::string target = helpTarget(command, programFiles_.Data, host);
     if (target.empty()) return;
     std::string error;
     if (!shellExecute(target, "", "", &error)) std::cerr << "Corvane: " << error << "\n";
@@ -985,6 +986,7 @@ void CServerDlg::shutDown() {
 const ServerContext& CServerDlg::serverContext() {
     ServerContext& context = serverContext_;
     if (context.ProgramFolder != programFolder_) context.ProgramFolder = programFolder_;
+    if (context.DataFolder != programFiles_.Data) context.DataFolder = programFiles_.Data;
     context.Menus = &plugins_.Menus;
     context.Users = &users_;
     context.SingleUser = &singleUser_;

@@ -35,6 +35,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/port_privileges.h"
+#include "platform/program_folder.h"
 #include "server/request_cycle.h"
 #include "settings/preferences.h"
 #include "settings/settings_file.h"
@@ -68,8 +69,10 @@ inline constexpr platform::TimerId kRemoveInstallerTimer = 116;
 
 class CServerDlg : public platform::Dialog, public OptionsHost, public MenuEditingHost {
 public:
-    // programFolder: where the program's files lie (Plugins, Preferences.xml,
-    // the help pages); empty for the executable's folder.
+    // programFolder: the folder of the executable, where Preferences.xml
+    // lies and from which the program's own files are found (the plug-ins,
+    // images and help pages: beside it, or under lib/ and share/ when
+    // installed); empty for the executable's folder.
     explicit CServerDlg(std::string programFolder = {});
     ~CServerDlg() override;
 
@@ -204,6 +207,7 @@ private:
     SettingsHost settingsHost();
 
     std::string programFolder_;
+    platform::ProgramFiles programFiles_;
     std::string commandLine_;
     std::unique_ptr<MonitorThread> monitor_;
     TrayIcon tray_;

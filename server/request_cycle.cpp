@@ -160,7 +160,7 @@ private:
 
     std::string forVisitor() {
         const SplitPath path = splitPath(request_.Path);
-        if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
+        if (path.First == "Images") return imageAnswer(request_, context_.DataFolder);
         if (path.First == "Login") {
             // A browser's login counts only from this server's own login form.
             if (secure_ && !takeBrowserForm()) return loginAnswer(html::LoginNotice::FormExpired);
@@ -287,7 +287,7 @@ private:
     std::string forUser() {
         if (request_.Path == "/") return mainMenu();
         const SplitPath path = splitPath(request_.Path);
-        if (path.First == "Images") return imageAnswer(request_, context_.ProgramFolder);
+        if (path.First == "Images") return imageAnswer(request_, context_.DataFolder);
         if (path.First == "Login") return redirect("/");
         if (path.First == "Logout") {
             if (secure_ && !takeBrowserForm()) return refusal("/");

@@ -34,6 +34,9 @@ struct RequestState {
 // What the main window lends the request cycle; all of it stays the main window's.
 struct ServerContext {
     std::string ProgramFolder;
+    // Where the Images folder served to phones lies: the program folder, or
+    // share/corvane of an installed program.
+    std::string DataFolder;
     MenuList* Menus = nullptr;
     std::vector<UserRecord>* Users = nullptr;
     UserRecord* SingleUser = nullptr;

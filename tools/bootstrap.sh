@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: with "run", those that
-# building and running Corvane need (make run, make build); with "test" (the
-# default), those and the ones only the tests, benchmarks and fuzzing need
-# (make test). As root it installs them; otherwise it prints the command
+# building and running Corvane need (make run, make build); with "package",
+# those and what building and checking the Debian package needs; with
+# "test" (the default), all of these and what only the tests, benchmarks and
+# fuzzing need (make test). As root it installs them; otherwise it prints the command
 # that does, for sudo where there is one, else for root.
 set -euo pipefail
 
 profile="${1:-test}"
+
+# What `make package` and the checks of the installed files need: CPack's
+# dependency list (dpkg-shlibdeps, file) and the desktop's own checkers.
+packaging_packages=(dpkg-dev file lintian desktop-file-utils appstream)
 
 # Building and running the program.
 run_packages=(
@@ -27,13 +32,15 @@ test_packages=(
   clang libclang-rt-14-dev
   chromium
   xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
+  "${packaging_packages[@]}"
 )
 
 case "$profile" in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${packaging_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|package|test]" >&2
     exit 2
     ;;
 esac

@@ -297,7 +297,7 @@ TEST_F(BrowserPages, EveryKindOfAnswer) {
 
     ParsedRequest imageRequest;
     imageRequest.Path = "/Images/Logo.png";
-    const std::string image = imageAnswer(imageRequest, server.context.ProgramFolder);
+    const std::string image = imageAnswer(imageRequest, server.context.DataFolder);
     EXPECT_EQ(server.answer(testing::browserRequest("GET", "/Images/Logo.png", ""), kSecurePort), image);
     EXPECT_EQ(server.answer(testing::browserRequest("GET", "/Images/Logo.png", browser.Cookie), kSecurePort), image);
 }

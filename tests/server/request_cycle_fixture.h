@@ -103,6 +103,7 @@ public:
         buildMenus();
 
         context.ProgramFolder = folder_.string();
+        context.DataFolder = folder_.string();
         context.Menus = &menus;
         context.Users = &users;
         context.SingleUser = &single;

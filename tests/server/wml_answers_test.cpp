@@ -6,7 +6,10 @@
 // server also serves browsers on a secure port.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -87,6 +90,21 @@ TEST_P(WmlAnswers, AreTheFixedTexts) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WmlAnswers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WmlCase>& info) { return std::string(info.param.Name); });
+
+// An installed program keeps its images under share/, apart from the folder
+// of its settings and log: a phone gets the images of the data folder.
+TEST(InstalledImages, ComeFromTheDataFolderNotTheProgramFolder) {
+    ServerFixture server;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("corvane-share-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data / "Images");
+    std::ofstream(data / "Images" / "Logo.png", std::ios::binary) << "installed logo";
+    server.context.DataFolder = data.string();
+    const std::string answer = server.answer(phoneRequest("/Images/Logo.png"), 80);
+    std::filesystem::remove_all(data);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.0 200")) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\ninstalled logo")) << answer;
+}
 
 }  // namespace
 }  // namespace corvane

@@ -146,7 +146,7 @@ std::string windowsRoot() {
     }
     const char* variable = std::getenv("CORVANE_WINDOWS_ROOT");
     if (variable != nullptr && variable[0] != '\0') return withoutTrailingSlash(variable);
-    return executableFolder() + "/windows";
+    return programFiles().Data + "/windows";
 }
 
 void setWindowsRoot(const std::string& folder) {
