@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_plugin_abi.h"
+#include "server/access_log_failures.h"
 #include "server/connection_kind.h"
 #include "server/held_answers.h"
 #include "server/login_throttle.h"
@@ -33,7 +34,10 @@ struct RequestState {
 
 // What the main window lends the request cycle; all of it stays the main window's.
 struct ServerContext {
+    // Where the images lie, and where a log file named without a folder
+    // lies when LogFolder is empty.
     std::string ProgramFolder;
+    std::string LogFolder;
     MenuList* Menus = nullptr;
     std::vector<UserRecord>* Users = nullptr;
     UserRecord* SingleUser = nullptr;
@@ -43,6 +47,9 @@ struct ServerContext {
     // every answer goes out at once and nothing is slowed.
     HeldAnswers* Held = nullptr;
     LoginThrottle* Throttle = nullptr;
+    // Hears whether each access log line was written; without it a log that
+    // cannot be written is not said.
+    AccessLogFailures* LogFailures = nullptr;
     // The port of the secure listener, whose requests come from browsers and
     // are answered with HTML pages; 0 when there is none. Every other port
     // serves phones with WML. See securePortPreference.

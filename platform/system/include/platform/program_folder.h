@@ -1,6 +1,6 @@
 #pragma once
-// Where the program lives: every file it reads or writes lies beside the
-// executable (stands in for GetModuleFileName).
+// Where the program lives (stands in for GetModuleFileName). Which of its
+// files lie beside it is the layout's to say (program_layout.h).
 
 #include <string>
 
