@@ -42,6 +42,14 @@ struct StartOptions {
     // (its XDG_RUNTIME_DIR): another program's folder, to meet that one;
     // "" for a runtime folder of its own.
     std::string runtimeFolderOf;
+    // Lays the program out as installed below the folder, instead of a copy
+    // of the program folder: usr/bin/corvane, usr/lib/corvane/ with the
+    // platform library and Plugins/, usr/share/corvane/ with Images/ and
+    // the help pages, all of it read-only (and still root's when the program
+    // runs unprivileged). The program runs with HOME the folder's home/ and
+    // without XDG_CONFIG_HOME or XDG_STATE_HOME; Preferences.xml is written
+    // to home/.config/corvane/ (made 0700), where the program keeps it.
+    bool installed = false;
 };
 
 // How a test phone connects: from which loopback address, and how long it
@@ -94,6 +102,9 @@ public:
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).
     int stop();
+    // Stops the program and starts it again on the same folder, its output
+    // going on after what it said before; whether it reported that it serves.
+    bool restart();
     // Waits for the process to end by itself; its exit status, or -1 when
     // it still runs after timeoutMs.
     int waitForEnd(int timeoutMs);
@@ -106,13 +117,21 @@ public:
     // program started with it meets this one: the same runtime folder and display.
     const std::map<std::string, std::string>& environment() const { return environment_; }
 
+    // A file below the folder, by its path there ("Preferences.xml",
+    // "home/.config/corvane/Preferences.xml").
     std::string readFile(const std::string& name) const;
     std::string output() const { return readFile("corvane.log"); }
     // Whether the program's output holds piece within waitMs.
     bool awaitOutput(const std::string& piece, int waitMs = 15'000) const;
 
 private:
+    void layOutInstalled(const std::vector<std::string>& extraPlugins);
+    void launch(bool appendOutput);
+
     std::string folder_;
+    std::string program_;
+    bool dropRoot_ = false;
+    bool installed_ = false;
     std::map<std::string, std::string> environment_;
     int port_ = 0;
     int httpsPort_ = 0;
