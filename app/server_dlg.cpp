@@ -95,7 +95,8 @@ void passCarrierPreferences(const ConnectionPlugin& connection, const Preference
 }  // namespace
 
 CServerDlg::CServerDlg(std::string programFolder)
-    : Dialog(mainWindowTemplate()), programFolder_(std::move(programFolder)) {
+    : Dialog(mainWindowTemplate()) {
+    if (!programFolder.empty()) layout_ = ProgramLayout::beside(programFolder);
     programGroup_.ID = kProgramGroupId;
     setMainGraphicsHost(&graphics_);
     setMainSkinRegistry(&skins_);
@@ -146,27 +147,37 @@ bool CServerDlg::OnInitDialog() {
     sendMessage(self, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(programIcon()));
     sendMessage(self, WM_SETICON, ICON_BIG, static_cast<LPARAM>(programIcon()));
     tray_.add(self, programIcon());
-    // 4, 5. The plug-ins of the program; every menu plug-in gets its row.
-    if (programFolder_.empty()) programFolder_ = executableFolder();
-    programFiles_ = programFilesOf(programFolder_);
-    plugins_ = loadPlugins(programFiles_.Libraries, PluginHost{hostGradientFill, [this](MenuPlugin& menu) {
+    // At a desktop the user may never see the terminal the failure is said on.
+    accessLogFailures_.setNotice([this](const std::string& text) {
+        if (!onScreen()) return;
+        const bool posted = !accessLogNotice_.empty();
+        accessLogNotice_ = text;
+        if (!posted) postMessage(hwnd(), WM_ACCESS_LOG_FAILED, 0, 0);
+    });
+    // 4, 5. The plug-ins beside the program; every menu plug-in gets its row.
+    if (layout_.ProgramFolder.empty()) layout_ = programLayout();
+    std::cerr << "Corvane: " << describeLayout(layout_) << "\n";
+    if (const std::string problem = makeUserFolders(layout_); !problem.empty()) {
+        std::cerr << "Corvane: " << problem << "; the settings, the certificate or the log cannot be written there\n";
+    }
+    plugins_ = loadPlugins(layout_.LibraryFolder, PluginHost{hostGradientFill, [this](MenuPlugin& menu) {
                                                           rows_.add(hwnd(), menu);
                                                       }});
     if (plugins_.ActiveGraphics >= 0) {
         graphics_.use(plugins_.Graphics[static_cast<std::size_t>(plugins_.ActiveGraphics)].get());
     } else {
-        std::cerr << "Corvane: no graphics plug-in in " << programFiles_.Libraries
+        std::cerr << "Corvane: no graphics plug-in in " << layout_.LibraryFolder
                   << "/Plugins; the window has no skin and no visible buttons\n";
     }
 
     // 6. The settings.
-    if (const int removed = removeInterruptedSaves(programFolder_); removed > 0) {
+    if (const int removed = removeInterruptedSaves(layout_.SettingsFolder); removed > 0) {
         std::cerr << "Corvane: removed " << removed << " temporary file" << (removed == 1 ? "" : "s")
                   << " that interrupted saves had left beside " << kSettingsFileName << "\n";
     }
     std::optional<LoadedSettings> loaded = loadSettings(settingsHost());
     if (!loaded) {
-        std::cerr << "Corvane: no " << kSettingsFileName << " in " << programFolder_ << "; starting with defaults\n";
+        std::cerr << "Corvane: no " << kSettingsFileName << " in " << layout_.SettingsFolder << "; starting with defaults\n";
         // A first start: the Options dialog opens as soon as the window runs.
         postMessage(self, WM_OPEN_OPTIONS, 0, 0);
     } else {
@@ -279,7 +290,7 @@ void CServerDlg::reportDamagedSettings(const SettingsDamage& damage) {
     } else if (!damage.CopyError.empty()) {
         copy = "; no copy could be made (" + damage.CopyError + ")";
     }
-    std::cerr << "Corvane: " << settingsFilePath(programFolder_)
+    std::cerr << "Corvane: " << settingsFilePath(layout_.SettingsFolder)
               << " did not load completely: " << describeDamage(damage) << copy << "; starting with "
               << (damage.Line == 0 ? "defaults" : "what loaded before that line")
               << ", and this run leaves the file as it is\n";
@@ -290,7 +301,7 @@ void CServerDlg::reportDamagedSettings(const SettingsDamage& damage) {
 void CServerDlg::showSettingsDamage() {
     if (!settingsDamage_) return;
     const SettingsDamage& damage = *settingsDamage_;
-    std::string text = "The settings file did not load completely:\n\n" + settingsFilePath(programFolder_) + "\n" +
+    std::string text = "The settings file did not load completely:\n\n" + settingsFilePath(layout_.SettingsFolder) + "\n" +
                        describeDamage(damage) + "\n\n";
     if (!damage.CopyPath.empty()) {
         text += "A copy of it is kept as " + damage.CopyPath + ".\n\n";
@@ -301,6 +312,14 @@ void CServerDlg::showSettingsDamage() {
             (damage.Line == 0 ? "its defaults" : "what loaded before that line") +
             " and does not write the file while it runs, so nothing in it is lost. "
             "Repair or remove the file, then start Corvane again.";
+    messageBox(hwnd(), text, "", MB_OK | MB_ICONWARNING);
+}
+
+void CServerDlg::showAccessLogFailure() {
+    if (accessLogNotice_.empty()) return;
+    // Taken first: the box's own loop serves phones, whose lines may fail again.
+    const std::string text = std::move(accessLogNotice_);
+    accessLogNotice_.clear();
     messageBox(hwnd(), text, "", MB_OK | MB_ICONWARNING);
 }
 
@@ -410,6 +429,9 @@ LRESULT CServerDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETTINGS_DAMAGED:
         showSettingsDamage();
+        return 0;
+    case WM_ACCESS_LOG_FAILED:
+        showAccessLogFailure();
         return 0;
     default: return Dialog::handleMessage(message, wParam, lParam);
     }
@@ -551,7 +573,7 @@ void CServerDlg::toggleServer() {
         stopSecureListener();
         std::cerr << "Corvane: server stopped\n";
     } else if (connection == nullptr) {
-        std::cerr << "Corvane: no connection plug-in in " << programFiles_.Libraries << "/Plugins; the server cannot start\n";
+        std::cerr << "Corvane: no connection plug-in in " << layout_.LibraryFolder << "/Plugins; the server cannot start\n";
     } else {
         // A new try: why the last one failed no longer says why the server is off.
         serverFailure_.reset();
@@ -651,7 +673,7 @@ void CServerDlg::startSecureListener(int32_t phonesPort) {
                   << " has no HTTPS listener; the HTTPS port is not served\n";
         return;
     }
-    const HttpsCertificate pair = prepareHttpsCertificate(programFolder_, hostName(), std::time(nullptr));
+    const HttpsCertificate pair = prepareHttpsCertificate(layout_.SettingsFolder, hostName(), std::time(nullptr));
     if (!pair.usable()) {
         std::cerr << "Corvane: the HTTPS listener cannot start: " << pair.Problem << "\n";
         return;
@@ -811,7 +833,7 @@ void CServerDlg::onHelp() {
         CMessageSenderDlg(MessageSenderSetup{hwnd(), &graphics_, &skins_, feedback.host, feedback.port}).Run();
         return;
     }
-    const std::string target = helpTarget(command, programFiles_.Data, host);
+    const std::string target = helpTarget(command, layout_.DataFolder, host);
     if (target.empty()) return;
     std::string error;
     if (!shellExecute(target, "", "", &error)) std::cerr << "Corvane: " << error << "\n";
@@ -930,7 +952,7 @@ void CServerDlg::sendDueAnswers() {
 SaveOutcome CServerDlg::trySaveSettings() {
     if (settingsDamage_) {
         SaveOutcome kept;
-        kept.Problem = settingsFilePath(programFolder_) +
+        kept.Problem = settingsFilePath(layout_.SettingsFolder) +
                        " did not load completely when Corvane started, so it is kept as it is until you repair or "
                        "remove it and start Corvane again.";
         return kept;
@@ -956,11 +978,16 @@ void CServerDlg::shutDown() {
                   << " seconds; shutting down without it\n";
     }
     if (settingsDamage_) {
-        std::cerr << "Corvane: " << settingsFilePath(programFolder_)
+        std::cerr << "Corvane: " << settingsFilePath(layout_.SettingsFolder)
                   << " is left as it was, since it did not load completely; what changed in this run is not saved\n";
     } else if (const SaveOutcome saved = trySaveSettings(); !saved.Written) {
-        std::cerr << "Corvane: could not save the settings: " << saved.Problem << "\n";
+        std::cerr << "Corvane: could not write the settings, so what changed in this run (remembered phones among "
+                     "it) is lost: "
+                  << saved.Problem << "\n";
+    } else if (!saved.AutostartProblem.empty()) {
+        std::cerr << "Corvane: the settings are saved, but " << saved.AutostartProblem << "\n";
     }
+    accessLogFailures_.finish();
     // Menu plug-ins go first (each binding unloads its library), then their
     // rows; the graphics bindings after them (their libraries stay loaded);
     // the connection plug-in is told to close everything before its library
@@ -985,8 +1012,10 @@ void CServerDlg::shutDown() {
 // place, so that the folder is copied only when it changed.
 const ServerContext& CServerDlg::serverContext() {
     ServerContext& context = serverContext_;
-    if (context.ProgramFolder != programFolder_) context.ProgramFolder = programFolder_;
-    if (context.DataFolder != programFiles_.Data) context.DataFolder = programFiles_.Data;
+    if (context.ProgramFolder != layout_.ProgramFolder) context.ProgramFolder = layout_.ProgramFolder;
+    if (context.DataFolder != layout_.DataFolder) context.DataFolder = layout_.DataFolder;
+    if (context.LogFolder != layout_.LogFolder) context.LogFolder = layout_.LogFolder;
+    context.LogFailures = &accessLogFailures_;
     context.Menus = &plugins_.Menus;
     context.Users = &users_;
     context.SingleUser = &singleUser_;
@@ -999,7 +1028,7 @@ const ServerContext& CServerDlg::serverContext() {
 }
 
 SettingsHost CServerDlg::settingsHost() {
-    return SettingsHost{programFolder_, executablePath(), users_, singleUser_, programGroup_, plugins_.Menus};
+    return SettingsHost{layout_.SettingsFolder, executablePath(), users_, singleUser_, programGroup_, plugins_.Menus};
 }
 
 }  // namespace corvane

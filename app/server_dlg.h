@@ -15,6 +15,7 @@
 // plug-ins' records in place.
 
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/port_privileges.h"
-#include "platform/program_folder.h"
+#include "platform/program_layout.h"
 #include "server/request_cycle.h"
 #include "settings/preferences.h"
 #include "settings/settings_file.h"
@@ -54,6 +55,9 @@ inline constexpr platform::UINT WM_HIDE_MINIMIZED = platform::WM_APP + 0x49;
 // completely: the desktop user is told once the window runs, while the
 // server already serves.
 inline constexpr platform::UINT WM_SETTINGS_DAMAGED = platform::WM_APP + 0x103;
+// Posted to itself when the access log first cannot be written: the desktop
+// user is told in a box, outside the request that found it.
+inline constexpr platform::UINT WM_ACCESS_LOG_FAILED = platform::WM_APP + 0x104;
 
 // The main window's size at 96 dpi: 338 x 202 dialog units of its 8-point
 // dialog font (6 x 13 pixels per 4 x 8 units). Start-up sets its height
@@ -69,10 +73,9 @@ inline constexpr platform::TimerId kRemoveInstallerTimer = 116;
 
 class CServerDlg : public platform::Dialog, public OptionsHost, public MenuEditingHost {
 public:
-    // programFolder: the folder of the executable, where Preferences.xml
-    // lies and from which the program's own files are found (the plug-ins,
-    // images and help pages: beside it, or under lib/ and share/ when
-    // installed); empty for the executable's folder.
+    // programFolder: the one folder all the program's files lie in (Plugins,
+    // Preferences.xml, the help pages); empty for the running program's
+    // layout (platform/program_layout.h).
     explicit CServerDlg(std::string programFolder = {});
     ~CServerDlg() override;
 
@@ -147,7 +150,8 @@ public:
     // The HTTPS listener's port while it listens (0: none) and its certificate's fingerprint.
     int32_t securePort() const { return httpsFingerprint_.empty() ? 0 : securePort_; }
     const std::string& httpsFingerprint() const { return httpsFingerprint_; }
-    const std::string& programFolder() const override { return programFolder_; }
+    const std::string& logFolder() const override { return layout_.LogFolder; }
+    const platform::ProgramLayout& layout() const { return layout_; }
     const MenuList& menus() const { return plugins_.Menus; }
     const PreferenceGroup& programGroup() const { return programGroup_; }
     const GraphicsHost& graphics() const override { return graphics_; }
@@ -200,14 +204,14 @@ private:
     void mirrorAutostart();
     void reportDamagedSettings(const SettingsDamage& damage);
     void showSettingsDamage();
+    void showAccessLogFailure();
     int32_t listeningPort() const;
     void shutDown();
     const ServerContext& serverContext();
     SelfUpdateContext selfUpdateContext();
     SettingsHost settingsHost();
 
-    std::string programFolder_;
-    platform::ProgramFiles programFiles_;
+    platform::ProgramLayout layout_;
     std::string commandLine_;
     std::unique_ptr<MonitorThread> monitor_;
     TrayIcon tray_;
@@ -224,6 +228,8 @@ private:
     HeldAnswers heldAnswers_;
     bool heldAnswerTimerSet_ = false;
     LoginThrottle loginThrottle_;
+    AccessLogFailures accessLogFailures_{std::cerr};
+    std::string accessLogNotice_;  // the box's text, from the failure until it is shown
     ServerContext serverContext_;  // what serverContext() lends, kept between requests
     UpdateKey updateKey_ = vendorUpdateKey();
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "server/access_log_failures.h"
 #include "server/url_coding.h"
 
 namespace corvane {
@@ -41,20 +42,23 @@ std::string currentStamp() {
 
 // Appends the whole line with one write on a descriptor opened for appending,
 // so lines of two writers never interleave. The file is created even when
-// there is nothing to write.
-void appendToFile(const std::string& path, const std::string& line) {
+// there is nothing to write. 0, or the errno of what failed.
+int appendToFile(const std::string& path, const std::string& line) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    if (fd < 0) return errno;
+    int error = 0;
     std::size_t written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             break;
         }
         written += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
 }
 
 }  // namespace
@@ -96,7 +100,13 @@ void AccessLog::logEvent(int32_t code, const ParsedRequest& request, const Conne
         line += oneLine(text);
         line += "\r\n";
     }
-    appendToFile(settings_.File, line);
+    const int error = appendToFile(settings_.File, line);
+    if (failures_ == nullptr) return;
+    if (error == 0) {
+        failures_->written(settings_.File);
+    } else {
+        failures_->notWritten(settings_.File, error, !line.empty());
+    }
 }
 
 }  // namespace corvane

@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+class AccessLogFailures;
+
 // Event codes; any other code writes nothing.
 namespace LogEvent {
 enum : int32_t { BadPassword = 1, GoodPassword = 2, Accessed = 3, DeviceBanned = 4, LoggedOut = 5 };
@@ -35,14 +37,18 @@ std::string formatLogStamp(const std::tm& time);
 
 class AccessLog {
 public:
-    explicit AccessLog(AccessLogSettings settings) : settings_(std::move(settings)) {}
+    // failures, when given, hears of every event's outcome, so that a file
+    // that cannot be written is said; without it a failure is silent.
+    explicit AccessLog(AccessLogSettings settings, AccessLogFailures* failures = nullptr)
+        : settings_(std::move(settings)), failures_(failures) {}
 
     // Appends one line for the event, opening and closing the file each time.
-    // Every failure is silent: the request is answered as usual.
+    // The request is answered as usual whatever happens to the line.
     void logEvent(int32_t code, const ParsedRequest& request, const ConnectionRecord& connection) const;
 
 private:
     AccessLogSettings settings_;
+    AccessLogFailures* failures_;
 };
 
 }  // namespace corvane

@@ -145,13 +145,15 @@ public:
 
 private:
     // Made for an event only, which most requests have none of. A log file
-    // named without a folder lies beside the program, like every other file of it.
+    // named without a folder lies in the log folder.
     AccessLog accessLog() const {
         const PreferenceGroup& group = *context_.ProgramGroup;
         if (!group.boolValue("Log enable")) return AccessLog(AccessLogSettings{});
         std::string file(group.textValue("Log file"));
-        if (!file.empty() && file.front() != '/') file = context_.ProgramFolder + "/" + file;
-        return AccessLog(AccessLogSettings{true, std::move(file)});
+        if (!file.empty() && file.front() != '/') {
+            file = (context_.LogFolder.empty() ? context_.ProgramFolder : context_.LogFolder) + "/" + file;
+        }
+        return AccessLog(AccessLogSettings{true, std::move(file)}, context_.LogFailures);
     }
     void logEvent(int32_t code) const { accessLog().logEvent(code, request_, connection_); }
     // Read once, when the users are lent to the request.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection_plugin_abi.h"
+#include "server/access_log_failures.h"
 #include "server/connection_kind.h"
 #include "server/held_answers.h"
 #include "server/login_throttle.h"
@@ -33,10 +34,13 @@ struct RequestState {
 
 // What the main window lends the request cycle; all of it stays the main window's.
 struct ServerContext {
+    // Where a log file named without a folder lies when LogFolder is empty.
     std::string ProgramFolder;
     // Where the Images folder served to phones lies: the program folder, or
     // share/corvane of an installed program.
     std::string DataFolder;
+    // Where a log file named without a folder lies; the program folder when empty.
+    std::string LogFolder;
     MenuList* Menus = nullptr;
     std::vector<UserRecord>* Users = nullptr;
     UserRecord* SingleUser = nullptr;
@@ -46,6 +50,9 @@ struct ServerContext {
     // every answer goes out at once and nothing is slowed.
     HeldAnswers* Held = nullptr;
     LoginThrottle* Throttle = nullptr;
+    // Hears whether each access log line was written; without it a log that
+    // cannot be written is not said.
+    AccessLogFailures* LogFailures = nullptr;
     // The port of the secure listener, whose requests come from browsers and
     // are answered with HTML pages; 0 when there is none. Every other port
     // serves phones with WML. See securePortPreference.

@@ -233,6 +233,14 @@ private:
         return result_;
     }
 
+    // A file that cannot be written, and what the owner can do about it.
+    HttpsCertificate cannotWrite(const std::string& path, int error, const std::string& ownInstead) {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        return problem("cannot write " + path + ": " + std::strerror(error) + ". Make the folder " + folder +
+                       " writable for this user, so that Corvane can make the files there, or put " + ownInstead +
+                       " there yourself.");
+    }
+
     HttpsCertificate problem(std::string text) {
         result_.Problem = std::move(text);
         return finish();
@@ -295,7 +303,9 @@ private:
         }
         SecretText pem{pemText(bio.get())};
         if (const int error = writeWholeNewFile(result_.KeyFile, pem.bytes, 0600); error != 0) {
-            return problem("cannot write " + result_.KeyFile + ": " + std::strerror(error));
+            return cannotWrite(result_.KeyFile, error,
+                               std::string("a certificate and key of your own as ") + kHttpsCertificateFileName +
+                                   " and " + kHttpsKeyFileName);
         }
         result_.Made = HttpsCertificate::Change::NewPair;
         return makeCertificateFor(key.get(), nullptr);
@@ -319,7 +329,11 @@ private:
             result_.Fingerprint = fingerprintOf(renewed);
             return finish();
         }
-        if (error != 0) return problem("cannot write " + result_.CertificateFile + ": " + std::strerror(error));
+        if (error != 0) {
+            return cannotWrite(result_.CertificateFile, error,
+                               std::string("a certificate for the key ") + kHttpsKeyFileName + " as " +
+                                   kHttpsCertificateFileName);
+        }
         if (result_.Made == HttpsCertificate::Change::None) result_.Made = HttpsCertificate::Change::NewCertificate;
         result_.Fingerprint = fingerprintOf(certificate.get());
         return finish();

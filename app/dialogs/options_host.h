@@ -40,8 +40,9 @@ public:
     // The main window's handle: the open-dialog list's messages go there,
     // and the dialog borrows its small icon. 0 when there is none.
     virtual platform::Hwnd mainWindowHandle() const = 0;
-    // Where the program's files lie; the default log file is there.
-    virtual const std::string& programFolder() const = 0;
+    // Where the default log file lies (the program folder, or the user's
+    // state folder when installed).
+    virtual const std::string& logFolder() const = 0;
 
     // The state the dialog copies when it opens and writes back on OK and Apply.
     virtual std::vector<UserRecord>& users() = 0;

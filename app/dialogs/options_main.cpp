@@ -133,7 +133,7 @@ void COptionsMain::fillControls() {
     setChecked(kLogEnableId, working_.lookup("Log enable").Bool);
     std::string logFile = working_.lookup("Log file").Text;
     if (!working_.contains("Log file")) {
-        const std::string& folder = host_.programFolder();
+        const std::string& folder = host_.logFolder();
         logFile = folder.empty() || folder.back() == '/' ? folder + kDefaultLogName : folder + "/" + kDefaultLogName;
     }
     setWindowText(logFile_.hwnd(), logFile);

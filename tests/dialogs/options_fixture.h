@@ -72,7 +72,8 @@ public:
     ServerSideHost& operator=(const ServerSideHost&) = delete;
 
     Hwnd mainWindowHandle() const override { return window_; }
-    const std::string& programFolder() const override { return folderPath_; }
+    const std::string& programFolder() const { return folderPath_; }
+    const std::string& logFolder() const override { return folderPath_; }
     std::vector<UserRecord>& users() override { return users_; }
     UserRecord& singleUser() override { return single_; }
     PreferenceGroup& programGroup() override { return group_; }

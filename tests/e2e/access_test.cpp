@@ -281,3 +281,42 @@ TEST_F(Access, OnlyCarriedOutOptionsAreLogged) {
 }
 
 }  // namespace
+
+std::size_t countOf(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(Access, ALogThatCannotBeWrittenIsSaidOnceItsLostLinesCountedAndThePhoneStillServed) {
+    start();
+    const std::string file = server->folder() + "/access.log";
+    // A folder in the file's place cannot be opened for writing, even by root.
+    fs::create_directory(file);
+    Phone phone(*server);
+    ASSERT_EQ(phone.logIn("max", "mpass").statusLine, "HTTP/1.0 302 Redirect");
+    EXPECT_TRUE(contains(phone.get("/Sample/Extra%20one").body, "Done: Extra one"));
+    EXPECT_TRUE(contains(phone.get("/").body, "<card id=\"Main\""));
+    const std::string said = "Corvane: cannot write the access log " + file +
+                             ": Is a directory; phones are served as before, and the lines not written are counted\n";
+    EXPECT_EQ(countOf(server->output(), said), 1u) << server->output();
+
+    fs::remove(file);
+    EXPECT_TRUE(contains(phone.get("/Sample/Things/Two").body, "Picked Two in Things"));
+    EXPECT_TRUE(server->awaitOutput("Corvane: the access log " + file +
+                                    " is written again; 2 lines could not be written to it before\n"))
+        << server->output();
+    const std::string log = server->readFile("access.log");
+    EXPECT_TRUE(contains(log, "Accessed - /Sample/Things/Two\r\n")) << log;
+    EXPECT_FALSE(contains(log, "Good password")) << log;
+
+    // Failing again at the end: the program's last words give the count.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_TRUE(contains(phone.get("/Sample/Extra%20one").body, "Done: Extra one"));
+    EXPECT_EQ(server->stop(), 0) << server->output();
+    EXPECT_EQ(countOf(server->output(), said), 2u) << server->output();
+    EXPECT_TRUE(contains(server->output(),
+                         "Corvane: at the end, 1 line of the access log could not be written to " + file + "\n"))
+        << server->output();
+}

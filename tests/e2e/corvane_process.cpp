@@ -122,10 +122,23 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const std::vector
 void CorvaneProcess::writeFolder(const std::string& preferences, const StartOptions& options) {
     char pattern[] = "/tmp/corvane-e2e-XXXXXX";
     folder_ = mkdtemp(pattern);
-    fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
-    fs::remove(folder_ + "/Preferences.xml");
-    for (const std::string& plugin : options.extraPlugins) {
-        fs::copy_file(plugin, folder_ + "/Plugins/" + fs::path(plugin).filename().string());
+    installed_ = options.installed;
+    std::string settingsFolder = folder_;
+    if (installed_) {
+        layOutInstalled(options.extraPlugins);
+        // Where a first start or the first-user tool would have put it.
+        settingsFolder = folder_ + "/home/.config/corvane";
+        fs::create_directories(settingsFolder);
+        fs::permissions(folder_ + "/home/.config", fs::perms::owner_all);
+        fs::permissions(settingsFolder, fs::perms::owner_all);
+        program_ = folder_ + "/usr/bin/corvane";
+    } else {
+        fs::copy(CORVANE_BIN_DIR, folder_, fs::copy_options::recursive);
+        fs::remove(folder_ + "/Preferences.xml");
+        for (const std::string& plugin : options.extraPlugins) {
+            fs::copy_file(plugin, folder_ + "/Plugins/" + fs::path(plugin).filename().string());
+        }
+        program_ = folder_ + "/Corvane";
     }
     port_ = freePort();
     if (preferences.find("@HTTPS_PORT@") != std::string::npos) {
@@ -140,9 +153,19 @@ void CorvaneProcess::writeFolder(const std::string& preferences, const StartOpti
         for (const auto& [name, value] : replacements) {
             for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
         }
-        std::ofstream(folder_ + "/Preferences.xml", std::ios::binary) << text;
+        std::ofstream(settingsFolder + "/Preferences.xml", std::ios::binary) << text;
     }
     if (options.prepare) options.prepare(folder_);
+    const fs::path prefix = folder_ + "/usr";
+    if (installed_) {
+        // As installed programs are: nobody who runs it may write there.
+        for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+            fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        fs::permissions(prefix, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
 }
 
 CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOptions& options) {
@@ -153,53 +176,97 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         logName_ = "corvane-" + std::to_string(++laterStarts) + ".log";
         port_ = options.programFolderOf->port_;
         httpsPort_ = options.programFolderOf->httpsPort_;
+        installed_ = options.programFolderOf->installed_;
+        program_ = options.programFolderOf->program_;
     } else {
         writeFolder(preferences, options);
     }
-    const bool dropRoot = options.unprivileged && geteuid() == 0;
-    if (dropRoot) {
+    const fs::path prefix = folder_ + "/usr";
+    dropRoot_ = options.unprivileged && geteuid() == 0;
+    if (dropRoot_) {
+        // The installed program stays root's, as a package leaves it.
         std::vector<std::string> paths{folder_};
-        for (const auto& entry : fs::recursive_directory_iterator(folder_)) paths.push_back(entry.path().string());
+        for (auto it = fs::recursive_directory_iterator(folder_); it != fs::recursive_directory_iterator(); ++it) {
+            if (installed_ && it->path() == prefix) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            paths.push_back(it->path().string());
+        }
         for (const std::string& path : paths) {
             if (lchown(path.c_str(), kNobody, kNobody) != 0) perror(path.c_str());
         }
     }
 
-    // The autostart entry belongs to the test's folder, not to the user.
-    environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"},
-                    {"XDG_RUNTIME_DIR", options.runtimeFolderOf.empty() ? folder_ : options.runtimeFolderOf}};
+    if (installed_) {
+        environment_ = {{"HOME", folder_ + "/home"}};
+    } else {
+        // The autostart entry belongs to the test's folder, not to the user.
+        environment_ = {{"XDG_CONFIG_HOME", folder_ + "/config"}};
+    }
+    environment_["XDG_RUNTIME_DIR"] = options.runtimeFolderOf.empty() ? folder_ : options.runtimeFolderOf;
     if (!options.display.empty()) environment_["DISPLAY"] = options.display;
     for (const auto& [name, value] : options.environment) environment_[name] = value;
+    if (!options.resolverConfiguration.empty()) {
+        resolverFile_ = folder_ + "/resolv.conf";
+        std::ofstream(resolverFile_) << options.resolverConfiguration;
+    }
+    launch(false);
+}
 
-    const std::string resolverFile = folder_ + "/resolv.conf";
-    if (!options.resolverConfiguration.empty()) std::ofstream(resolverFile) << options.resolverConfiguration;
+void CorvaneProcess::layOutInstalled(const std::vector<std::string>& extraPlugins) {
+    const fs::path built = CORVANE_BIN_DIR;
+    const fs::path prefix = folder_ + "/usr";
+    const fs::path library = prefix / "lib/corvane";
+    const fs::path data = prefix / "share/corvane";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(library);
+    fs::create_directories(data);
+    fs::copy_file(built / "Corvane", prefix / "bin/corvane");
+    fs::copy_file(built / "libcorvane_platform.so", library / "libcorvane_platform.so");
+    fs::copy(built / "Plugins", library / "Plugins", fs::copy_options::recursive);
+    for (const std::string& plugin : extraPlugins) {
+        fs::copy_file(plugin, library / "Plugins" / fs::path(plugin).filename());
+    }
+    for (const char* name : {"Images", "QuickStart.htm", "WhatsNew.htm", "windows"}) {
+        fs::copy(built / name, data / name, fs::copy_options::recursive);
+    }
+}
 
+void CorvaneProcess::launch(bool appendOutput) {
+    // On a restart only what the new run says counts.
+    const std::size_t from = appendOutput ? output().size() : 0;
+    serving_ = false;
     pid_ = fork();
     if (pid_ == 0) {
         const std::string log = folder_ + "/" + logName_;
-        freopen(log.c_str(), "w", stderr);
+        freopen(log.c_str(), appendOutput ? "a" : "w", stderr);
         freopen(log.c_str(), "a", stdout);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        if (installed_) {
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+                unsetenv(name);
+            }
+        }
         for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-        if (!options.resolverConfiguration.empty() && !useResolverConfiguration(resolverFile)) {
+        if (!resolverFile_.empty() && !useResolverConfiguration(resolverFile_)) {
             perror("a resolver configuration of its own");
             _exit(125);
         }
-        if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
-        const std::string program = folder_ + "/Corvane";
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (dropRoot_ && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+        execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto started = std::chrono::steady_clock::now();
     const auto deadline = started + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string log = output();
-        if (log.find("serving phones on port") != std::string::npos) {
+        if (log.find("serving phones on port", from) != std::string::npos) {
             serving_ = true;
             return;
         }
-        if (log.find("could not start") != std::string::npos) return;
+        if (log.find("could not start", from) != std::string::npos) return;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             endedWhileStarting_ =
@@ -210,6 +277,13 @@ CorvaneProcess::CorvaneProcess(const std::string& preferences, const StartOption
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool CorvaneProcess::restart() {
+    stop();
+    endedWhileStarting_.reset();
+    launch(true);
+    return serving_;
 }
 
 bool CorvaneProcess::awaitOutput(const std::string& piece, int waitMs) const {
@@ -223,7 +297,18 @@ bool CorvaneProcess::awaitOutput(const std::string& piece, int waitMs) const {
 
 CorvaneProcess::~CorvaneProcess() {
     stop();
-    if (ownFolder_ && std::getenv("CORVANE_E2E_KEEP") == nullptr) fs::remove_all(folder_);
+    if (!ownFolder_ || std::getenv("CORVANE_E2E_KEEP") != nullptr) return;
+    // The read-only installation can be removed only once its folders may be written again.
+    std::error_code ignored;
+    if (installed_) {
+        const std::string prefix = folder_ + "/usr";
+        fs::permissions(prefix, fs::perms::owner_write, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(prefix, ignored); !ignored && it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory()) fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(folder_, ignored);
 }
 
 int CorvaneProcess::stop() {

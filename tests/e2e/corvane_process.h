@@ -52,6 +52,14 @@ struct StartOptions {
     // namespace of its own in which /etc/resolv.conf holds this text, so that
     // its name lookups ask the name server the test names ("" : the system's).
     std::string resolverConfiguration;
+    // Lays the program out as installed below the folder, instead of a copy
+    // of the program folder: usr/bin/corvane, usr/lib/corvane/ with the
+    // platform library and Plugins/, usr/share/corvane/ with Images/ and
+    // the help pages, all of it read-only (and still root's when the program
+    // runs unprivileged). The program runs with HOME the folder's home/ and
+    // without XDG_CONFIG_HOME or XDG_STATE_HOME; Preferences.xml is written
+    // to home/.config/corvane/ (made 0700), where the program keeps it.
+    bool installed = false;
 };
 
 // How a test phone connects: from which loopback address, and how long it
@@ -104,6 +112,9 @@ public:
     // SIGTERM, then waits for the process to end; its exit status (the same
     // status again on later calls).
     int stop();
+    // Stops the program and starts it again on the same folder, its output
+    // going on after what it said before; whether it reported that it serves.
+    bool restart();
     // Waits for the process to end by itself; its exit status, or -1 when
     // it still runs after timeoutMs.
     int waitForEnd(int timeoutMs);
@@ -116,6 +127,8 @@ public:
     // program started with it meets this one: the same runtime folder and display.
     const std::map<std::string, std::string>& environment() const { return environment_; }
 
+    // A file below the folder, by its path there ("Preferences.xml",
+    // "home/.config/corvane/Preferences.xml").
     std::string readFile(const std::string& name) const;
     std::string output() const { return readFile(logName_); }
     // Whether the program's output holds piece within waitMs.
@@ -124,10 +137,16 @@ public:
 private:
     // A copy of the program folder with the settings text, for a start of its own.
     void writeFolder(const std::string& preferences, const StartOptions& options);
+    void layOutInstalled(const std::vector<std::string>& extraPlugins);
+    void launch(bool appendOutput);
 
     std::string folder_;
     bool ownFolder_ = true;
     std::string logName_ = "corvane.log";
+    std::string program_;
+    std::string resolverFile_;  // a resolv.conf of its own, "" for the system's
+    bool dropRoot_ = false;
+    bool installed_ = false;
     std::map<std::string, std::string> environment_;
     int port_ = 0;
     int httpsPort_ = 0;

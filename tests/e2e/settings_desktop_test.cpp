@@ -1,9 +1,10 @@
 // The real program at a desktop (a virtual X display): a settings file that
-// did not load completely is also told in a message box, while the phones
-// are served.
+// did not load completely, and an access log that cannot be written, are
+// also told in a message box, while the phones are served.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -111,6 +112,40 @@ TEST_F(SettingsAtTheDesktop, AFileThatLoadsShowsNoBox) {
     EXPECT_EQ(boxWithin(display_, 1500), 0u);
     EXPECT_EQ(display_.searchByName("^Corvane( - .*)?$", true).size(), 1u) << "only the main window is shown";
     EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
+TEST_F(SettingsAtTheDesktop, AnAccessLogThatCannotBeWrittenIsToldInOneBoxWhileThePhonesAreServed) {
+    e2e::StartOptions options;
+    options.display = display_.display();
+    // A plain file where the log's folder should be stops even root.
+    options.prepare = [](const std::string& folder) { std::ofstream(folder + "/logs") << "not a folder"; };
+    const std::string text = "<?xml version=\"1.0\">\r\n\r\n<Preferences>\r\n\t<Users>\r\n" + alice() +
+                             "\t</Users>\r\n\t<Group ID=\"Vetch Corvane\">\r\n"
+                             "\t\t<Preference ID=\"Port\" Type=\"1\">@PORT@</Preference>\r\n"
+                             "\t\t<Preference ID=\"Single user\" Type=\"3\">false</Preference>\r\n"
+                             "\t\t<Preference ID=\"Log enable\" Type=\"3\">true</Preference>\r\n"
+                             "\t\t<Preference ID=\"Log file\" Type=\"2\">@FOLDER@/logs/access.log</Preference>\r\n"
+                             "\t</Group>\r\n</Preferences>";
+    CorvaneProcess server(text, options);
+    ASSERT_TRUE(server.running()) << server.output();
+    EXPECT_EQ(boxWithin(display_, 1000), 0u) << "nothing to tell before a line is due";
+
+    ASSERT_TRUE(aliceLogsIn(server));
+    const WindowId box = boxWithin(display_, kWaitMs);
+    ASSERT_NE(box, 0u) << "no message box at the desktop";
+    EXPECT_TRUE(aliceLogsIn(server)) << "the box must not hold up the phones";
+    EXPECT_EQ(visibleBoxes(display_).size(), 1u) << "the failure is told once, not once per line";
+
+    display_.run({"xdotool", "windowfocus", "--sync", std::to_string(box), "key", "Return"});
+    EXPECT_TRUE(desktop_test::waitUntil([&] { return visibleBoxes(display_).empty(); }, kWaitMs))
+        << "the box did not close on Return";
+    EXPECT_TRUE(aliceLogsIn(server));
+    EXPECT_EQ(boxWithin(display_, 1500), 0u) << "a failure already told comes back only once the log worked";
+    EXPECT_EQ(server.stop(), 0) << server.output();
+    EXPECT_NE(server.output().find("at the end, 3 lines of the access log could not be written to " + server.folder() +
+                                   "/logs/access.log"),
+              std::string::npos)
+        << server.output();
 }
 
 }  // namespace

@@ -365,7 +365,11 @@ TEST_F(HttpsCertificateTest, AFolderThatCannotTakeTheFilesSaysWhy) {
     const std::string missing = folder_.file("not-there");
     const HttpsCertificate report = prepareHttpsCertificate(missing, kHost, std::time(nullptr));
     EXPECT_FALSE(report.usable());
-    EXPECT_EQ(report.Problem, "cannot write " + missing + "/Corvane-https.key: No such file or directory");
+    EXPECT_EQ(report.Problem, "cannot write " + missing + "/Corvane-https.key: No such file or directory. Make the folder " +
+                                  missing +
+                                  " writable for this user, so that Corvane can make the files there, or put a "
+                                  "certificate and key of your own as Corvane-https.crt and Corvane-https.key there "
+                                  "yourself.");
     EXPECT_EQ(report.Fingerprint, "");
 }
 

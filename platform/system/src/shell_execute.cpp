@@ -16,7 +16,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/program_folder.h"
+#include "platform/program_layout.h"
 
 namespace platform {
 
@@ -146,7 +146,7 @@ std::string windowsRoot() {
     }
     const char* variable = std::getenv("CORVANE_WINDOWS_ROOT");
     if (variable != nullptr && variable[0] != '\0') return withoutTrailingSlash(variable);
-    return programFiles().Data + "/windows";
+    return programLayout().DataFolder + "/windows";
 }
 
 void setWindowsRoot(const std::string& folder) {

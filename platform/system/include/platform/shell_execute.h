@@ -10,10 +10,10 @@
 // with "/" for "\" and its case as written, so the example is
 // <root>/c/Program Files/Windows Playdeck/wmplayer.exe. The root is, first
 // of all, what setWindowsRoot set; else the environment variable
-// CORVANE_WINDOWS_ROOT; else the folder "windows" among the program's own
-// files (beside the executable in the program folder, in share/corvane when
-// installed: see program_folder.h), where the build lays out the programs
-// the shipped plug-ins start.
+// CORVANE_WINDOWS_ROOT; else the folder "windows" among the program's data
+// (beside the executable in the build folder, share/corvane/ when
+// installed; see program_layout.h), where the programs the shipped
+// plug-ins start are laid out.
 
 #include <string>
 #include <vector>
