@@ -69,6 +69,14 @@ void tell(const SelfUpdateContext& context, const char* caption, const std::stri
     platform::messageBox(context.MainWindow, text, caption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+void tellProblem(const SelfUpdateContext& context) {
+    tell(context, kProblemWithDownloadCaption, problemWithDownloadText(context.VendorPage));
+}
+
+// Gives the bytes' memory back, not only their count: an installer that
+// failed is not held while its box waits for the user.
+void forget(std::string& bytes) { std::string().swap(bytes); }
+
 // Reads the header block once it is all there; the body bytes after it stay.
 void takeHeaderBlock(const SelfUpdateContext& context, DownloadState& state) {
     std::optional<std::size_t> end = headerBlockEnd(state.Buffer);
@@ -85,16 +93,19 @@ void takeHeaderBlock(const SelfUpdateContext& context, DownloadState& state) {
         state.ExpectedLength = *head.contentLength;
     }
     // Only the bytes the answer announced are kept.
-    if (state.ExpectedLength < 0) state.Buffer.clear();
+    if (state.ExpectedLength < 0) forget(state.Buffer);
     state.ReceivedLength = static_cast<uint32_t>(state.Buffer.size());
     if (state.ExpectedLength >= 0 && state.Buffer.size() > static_cast<std::size_t>(state.ExpectedLength)) {
         state.Buffer.resize(static_cast<std::size_t>(state.ExpectedLength));
     }
     if (head.status == 302 && usable) {
         if (head.location.empty()) return;
-        if (const auto target = splitLocation(head.location, state.Server)) {
-            openConnection(context, target->server, DownloadStep::Installer, target->objectPath);
-        }
+        const auto target = splitLocation(head.location, state.Server);
+        if (target && openConnection(context, target->server, DownloadStep::Installer, target->objectPath)) return;
+        // A redirect we will not follow (another scheme, no server, bytes
+        // that do not belong in a request line) ends the download as a bad
+        // status does. Last, as below.
+        tellProblem(context);
         return;
     }
     // The signature's own failures are told once, when its connection ends.
@@ -103,7 +114,7 @@ void takeHeaderBlock(const SelfUpdateContext& context, DownloadState& state) {
     if (refused && state.Step != DownloadStep::Signature) {
         // Last: the box runs a loop of its own, in which more of this
         // connection may arrive; the state is done with by then.
-        tell(context, kProblemWithDownloadCaption, problemWithDownloadText(context.VendorPage));
+        tellProblem(context);
     }
 }
 
@@ -115,7 +126,8 @@ void finishSignature(const SelfUpdateContext& context, DownloadState& state) {
     const bool verified = state.Status == 200 && lengthAsAnnounced(state) && context.TrustedKey != nullptr &&
                           updateSignatureVerifies(state.Installer, state.Buffer, *context.TrustedKey);
     const std::optional<std::string> path = storeInstaller(state.Installer, verified);
-    state.Installer.clear();
+    forget(state.Installer);
+    forget(state.Buffer);
     if (!path) return;  // nowhere to keep it: nothing to start or to tell
     if (!verified) {
         tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
@@ -133,7 +145,10 @@ bool isUpdateDownload(const ConnectionRecord* connection) {
 }
 
 bool startSelfUpdate(const SelfUpdateContext& context) {
-    return openConnection(context, context.UpdateHost.host, DownloadStep::Redirect, {});
+    if (openConnection(context, context.UpdateHost.host, DownloadStep::Redirect, {})) return true;
+    // The user said Yes: a download that cannot even start is not left unsaid.
+    tellProblem(context);
+    return false;
 }
 
 void onDownloadOpened(const SelfUpdateContext& context, ConnectionRecord* connection) {
@@ -169,6 +184,14 @@ void onDownloadFinished(const SelfUpdateContext& context, ConnectionRecord* conn
         finishSignature(context, *state);
         return;
     }
+    if (!state->HeadersDone) {
+        // No answer to read: the server could not be reached (a name that
+        // does not resolve, nothing listening) or ended the connection
+        // before its header block was whole.
+        forget(state->Buffer);
+        tellProblem(context);
+        return;
+    }
     if (lengthAsAnnounced(*state)) {
         // The installer is whole; its signature lies beside it on the same server.
         if (!openConnection(context, state->Server, DownloadStep::Signature, requestedPath(*state) + kSignatureSuffix,
@@ -177,7 +200,10 @@ void onDownloadFinished(const SelfUpdateContext& context, ConnectionRecord* conn
         }
         return;
     }
-    if (state->ExpectedLength > 0) tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
+    if (state->ExpectedLength > 0) {
+        forget(state->Buffer);
+        tell(context, kErrorDownloadingCaption, errorDownloadingText(context.VendorPage));
+    }
 }
 
 std::string problemWithDownloadText(const std::string& vendorPage) {

@@ -22,8 +22,9 @@ namespace corvane {
 inline constexpr const char* kDeleteTempFilePreference = "Delete Temp File";
 inline constexpr const char* kSignatureSuffix = ".sig";
 // Nothing the update host announces past this is believed: an installer is
-// a few megabytes, and the bytes are held in memory until they are checked.
-inline constexpr int32_t kInstallerByteLimit = 256 * 1024 * 1024;
+// a few megabytes, and the bytes are held in memory until they are checked
+// and then kept in the temporary folder, also when they fail the check.
+inline constexpr int32_t kInstallerByteLimit = 64 * 1024 * 1024;
 // A header block that has not ended by then never will.
 inline constexpr std::size_t kHeaderByteLimit = 64 * 1024;
 
@@ -44,11 +45,14 @@ struct SelfUpdateContext {
 bool isUpdateDownload(const ConnectionRecord* connection);
 
 // Opens the first connection of an update; false when there is no
-// connection plug-in to ask.
+// connection plug-in to ask or it opens none, which the user is told.
 bool startSelfUpdate(const SelfUpdateContext& context);
 
 // The handlers of WM_CONN_OPENED, WM_CONN_DATA (block: the 16-bit count and
-// the bytes) and WM_CONN_FINISHED for a download's connection.
+// the bytes) and WM_CONN_FINISHED for a download's connection. A download
+// that cannot go on says so ("Problem with download"): a bad status, a
+// redirect it cannot follow, a server that cannot be reached or that ends
+// the connection before its answer's header block is complete.
 void onDownloadOpened(const SelfUpdateContext& context, ConnectionRecord* connection);
 void onDownloadData(const SelfUpdateContext& context, const void* block, ConnectionRecord* connection);
 void onDownloadFinished(const SelfUpdateContext& context, ConnectionRecord* connection);

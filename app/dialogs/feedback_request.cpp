@@ -9,13 +9,7 @@ bool isValidFeedbackAddress(std::string_view address) {
     return at != std::string_view::npos && address.find('.', at) != std::string_view::npos;
 }
 
-bool feedbackTooLong(std::string_view message) {
-    std::size_t characters = 0;
-    for (const char c : message) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    }
-    return characters > kMaxFeedbackLength;
-}
+bool feedbackTooLong(std::string_view message) { return message.size() > kMaxFeedbackLength; }
 
 std::string feedbackRequestPath(std::string_view address, std::string_view message, std::string_view title) {
     return std::string(kFeedbackPage) + "?EMail=" + urlEncodeForRedirect(address) +

@@ -20,7 +20,8 @@ inline constexpr const char* kFeedbackVersion = "Beta 2";
 inline constexpr std::size_t kMaxFeedbackLength = 1024;
 inline constexpr const char* kSupportAddress = "support@corvane.example";
 
-// Characters, not bytes: a letter typed as several UTF-8 bytes counts once.
+// Counted in bytes, as the query carries them: a letter typed as several
+// UTF-8 bytes counts as that many.
 bool feedbackTooLong(std::string_view message);
 
 // An address holds an "@" and a "." at or after the first "@".

@@ -105,7 +105,7 @@ std::string CMessageSenderDlg::refusal(const std::string& address, const std::st
     return {};
 }
 
-void CMessageSenderDlg::send(const std::string& address, const std::string& message, const std::string& title) const {
+void CMessageSenderDlg::send(const std::string& address, const std::string& message, const std::string& title) {
     HttpGetRequest request;
     request.host = setup_.host;
     request.port = setup_.port;
@@ -114,14 +114,28 @@ void CMessageSenderDlg::send(const std::string& address, const std::string& mess
     request.referrer = kFeedbackReferrer;
     request.maxBytes = kAnswerBytes;
     request.timeoutMs = kSendTimeoutMs;
+    sending_ = std::make_unique<BackgroundHttpGet>(std::move(request), hwnd(), kSentMessage);
+    // Nothing to change or send twice while it is on its way; Cancel stays.
+    for (const Hwnd control : {address_.hwnd(), types_.hwnd(), message_.hwnd(), send_.hwnd()}) {
+        enableWindow(control, false);
+    }
+    setFocus(cancel_.hwnd());
+}
+
+// The send has ended, whatever became of it: the dialog ends as sent.
+void CMessageSenderDlg::onSent() {
+    if (!sending_) return;
+    const HttpGetResult result = sending_->result();
+    sending_.reset();
     // The user is not bothered with it; a line on stderr is for whoever runs the program.
-    const HttpGetResult result = httpGet(request);
     if (!result.answered) std::cerr << "Corvane: the message could not be sent: " << result.error << "\n";
+    Dialog::OnOK();
 }
 
 // "&Send": a message that passes the checks is sent, and the dialog ends
-// whether or not the host could be reached.
+// once the attempt has ended, whether or not the host could be reached.
 void CMessageSenderDlg::OnOK() {
+    if (sending_) return;  // Return in the address field while it is on its way
     const std::string address = getWindowText(address_.hwnd());
     const std::string message = getWindowText(message_.hwnd());
     if (const std::string why = refusal(address, message); !why.empty()) {
@@ -131,7 +145,12 @@ void CMessageSenderDlg::OnOK() {
     const auto selected = static_cast<int>(sendMessage(types_.hwnd(), CB_GETCURSEL, 0, 0));
     const int index = selected >= 0 && selected < static_cast<int>(std::size(kMessageTypes)) ? selected : 0;
     send(address, message, kMessageTypes[index]);
-    Dialog::OnOK();
+}
+
+// Cancel, also while the message is on its way: the host's answer is not waited for.
+void CMessageSenderDlg::OnCancel() {
+    sending_.reset();
+    Dialog::OnCancel();
 }
 
 void CMessageSenderDlg::drawButton(const DrawItemInfo& item) {
@@ -161,7 +180,12 @@ LRESULT CMessageSenderDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETICON:
         if (smallIcon_ != 0) return static_cast<LRESULT>(smallIcon_);
         break;
+    case kSentMessage:
+        onSent();
+        return 0;
     case WM_DESTROY:
+        // Ended with the program while sending: the host is not waited for.
+        sending_.reset();
         if (setup_.mainWindow != 0) {
             sendMessage(setup_.mainWindow, WM_DIALOG_CLOSED, reinterpret_cast<WPARAM>(static_cast<Window*>(this)), 0);
         }

@@ -3,9 +3,12 @@
 // or bug report with the user's e-mail address to the feedback page of the
 // update host, as one HTTP GET. What the page answers is never looked at,
 // and a host that cannot be reached is not the user's problem: the dialog
-// closes as if the message had gone.
+// closes as if the message had gone. The request runs on a worker thread,
+// so a slow host keeps no phone waiting; until it ends the form is greyed
+// and only Cancel still works.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/dialogs/custom_button.h"
@@ -13,6 +16,7 @@
 #include "app/skin/skinned_dialog.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/http_get.h"
 
 namespace corvane {
 
@@ -44,10 +48,13 @@ public:
     static constexpr int kWidth = 400;
     static constexpr int kHeightBelowSkin = 260;
     // The answer's bytes read (and thrown away), and how long a send may
-    // take: the request runs on the window's thread, so a host that accepts
-    // and never answers costs the user this much and no more.
+    // take: a host that accepts and never answers keeps the dialog open
+    // this long and no more.
     static constexpr std::size_t kAnswerBytes = 19'999;
     static constexpr unsigned kSendTimeoutMs = 5000;
+    // Posted to the dialog by the send's worker when it has ended; wParam 1
+    // when the host answered.
+    static constexpr platform::UINT kSentMessage = platform::WM_APP + 0x104;
 
     explicit CMessageSenderDlg(MessageSenderSetup setup);
     ~CMessageSenderDlg() override;
@@ -57,10 +64,13 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
 
     bool active() const { return protocol_.active(); }
+    // Whether a message is on its way and the dialog waits for the host.
+    bool sending() const { return sending_ != nullptr; }
 
 private:
     void placeAndSize();
@@ -68,7 +78,8 @@ private:
     void drawButton(const platform::DrawItemInfo& item);
     // Why the message cannot go, or empty when it may.
     std::string refusal(const std::string& address, const std::string& message) const;
-    void send(const std::string& address, const std::string& message, const std::string& title) const;
+    void send(const std::string& address, const std::string& message, const std::string& title);
+    void onSent();
 
     MessageSenderSetup setup_;
     platform::ComboBox types_;
@@ -80,6 +91,7 @@ private:
     CCustomButton cancel_;
     SkinnedDialogProtocol protocol_;
     platform::Hicon smallIcon_ = 0;
+    std::unique_ptr<platform::BackgroundHttpGet> sending_;
 };
 
 }  // namespace corvane

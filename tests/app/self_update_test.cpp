@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -268,7 +269,10 @@ TEST_F(SelfUpdate, AnswersThatCannotBeAnInstallerAreToldOrLeftAlone) {
          [](Publication& p) { p.redirect = "HTTP/1.0 302 Found\r\nContent-Length: 0\r\n\r\n"; }, 1, ""},
         {"a redirect to another scheme",
          [](Publication& p) { p.redirect = "HTTP/1.0 302 Found\r\nLocation: ftp://127.0.0.1/Files/CorvaneSetup.EXE\r\n\r\n"; },
-         1, ""},
+         1, "Problem with download"},
+        {"an installer announced past the limit",
+         [](Publication& p) { p.installer = {okHead(static_cast<std::size_t>(kInstallerByteLimit) + 1), "MZ"}; }, 2,
+         "Problem with download"},
     };
     auto first = hostOf(signedPublication(installer, signature));
     startWindow(*first);
@@ -281,6 +285,7 @@ TEST_F(SelfUpdate, AnswersThatCannotBeAnInstallerAreToldOrLeftAlone) {
         boxes.clear();
         offer();
         runDownload(*host, c.requests);
+        if (!c.caption.empty()) pumpUntil([&] { return !boxes.empty(); }, 10'000);
         EXPECT_EQ(host->requests().size(), c.requests);
         if (c.caption.empty()) {
             EXPECT_TRUE(boxes.empty()) << boxes[0].caption;
@@ -293,6 +298,60 @@ TEST_F(SelfUpdate, AnswersThatCannotBeAnInstallerAreToldOrLeftAlone) {
                                          "https://www.corvane.example/ to download the new version.");
             }
         }
+    }
+    EXPECT_FALSE(fs::exists(marker()));
+    EXPECT_TRUE(installersLeft().empty());
+}
+
+// Whatever stops the download after Yes is told, never left in silence:
+// a redirect it will not follow, a server that cannot be reached, a name
+// that does not resolve, an update host that is not there.
+TEST_F(SelfUpdate, ADownloadThatCannotGoOnIsToldAsAProblem) {
+    const std::string installer = installerBytes();
+    const std::string signature = signer.sign(installer);
+    auto redirectTo = [](const std::string& location) {
+        return [location](Publication& p) {
+            p.redirect = "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Publication&)> change;
+        bool hostThere;         // false: the update host's port has nobody listening
+        std::size_t requests;   // what the update host was asked
+    };
+    const Case cases[] = {
+        {"a redirect to https", redirectTo("https://127.0.0.1/Files/CorvaneSetup.EXE"), true, 1},
+        {"a redirect to a file", redirectTo("file:///etc/passwd"), true, 1},
+        {"a redirect to //host", redirectTo("//127.0.0.1/Files/CorvaneSetup.EXE"), true, 1},
+        {"a bare carriage return in the location", redirectTo("/Files/Corvane\rSetup.EXE"), true, 1},
+        // Every connection goes to the update host's port; nobody listens there on 127.0.0.2.
+        {"a redirect to an address not listening", redirectTo("http://127.0.0.2/Files/CorvaneSetup.EXE"), true, 1},
+        {"a redirect to a name that does not resolve", redirectTo("http://no-such-host.invalid/Files/CorvaneSetup.EXE"),
+         true, 1},
+        {"an installer that ends inside its header block",
+         [](Publication& p) { p.installer = {"HTTP/1.0 200 OK\r\nContent-Len"}; }, true, 2},
+        {"an update host not listening", {}, false, 0},
+    };
+    auto first = hostOf(signedPublication(installer, signature));
+    startWindow(*first);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Publication publication = signedPublication(installer, signature);
+        if (c.change) c.change(publication);
+        auto host = hostOf(publication);
+        window().programGroup().setText("Update host", c.hostThere ? host->hostValue()
+                                                                   : "127.0.0.1:" + std::to_string(test::unusedLoopbackPort()));
+        boxes.clear();
+        offer();
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.empty(); }, 10'000));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(host->requests().size(), c.requests);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Problem with download");
+        EXPECT_EQ(boxes[0].text, "Downloading the new version of Corvane failed.\r\nPlease visit "
+                                 "https://www.corvane.example/ to download the new version.");
+        EXPECT_EQ(boxes[0].owner, hwnd());
     }
     EXPECT_FALSE(fs::exists(marker()));
     EXPECT_TRUE(installersLeft().empty());

@@ -25,6 +25,13 @@ std::string corvaneSettings(const std::string& pluginGroups) {
            pluginGroups + "</Preferences>";
 }
 
+std::string settingsWithUpdateHost(const std::string& hostValue) {
+    std::string preferences = corvaneSettings();
+    preferences.insert(preferences.find("\t</Group>"),
+                       "\t\t<Preference ID=\"Update host\" Type=\"2\">" + hostValue + "</Preference>\r\n");
+    return preferences;
+}
+
 QColor Picture::faceOf(const Geometry& button) const {
     return image.pixelColor(button.x - window.x + 6, button.y - window.y + button.height / 2);
 }

@@ -24,6 +24,8 @@ inline constexpr int kWaitMs = 10'000;
 // Preferences.xml with the program's group (the test's port, one user) and
 // the given plug-in groups after it.
 std::string corvaneSettings(const std::string& pluginGroups = {});
+// The same with the update host (also the feedback host) set to hostValue ("127.0.0.1:PORT").
+std::string settingsWithUpdateHost(const std::string& hostValue);
 
 // The places on the main window, in screen coordinates, from its rectangle.
 // VetchDraw frames a window with a 4-pixel border and puts a 19-pixel title

@@ -20,9 +20,12 @@
 
 #include "corvane_desktop.h"
 #include "server/sha1_hex.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace desktop_test {
 namespace {
+
+using corvane::test::LoopbackHttpServer;
 
 // The close message's name, as an installer or a script knows it.
 constexpr const char* kCloseMessageName = "{2F9C6A41-E835-4C07-B1D2-7A5E30C8F164}";
@@ -508,44 +511,90 @@ TEST_F(CorvaneDesktopTest, TheOptionsDialogIsFilledInByKeyboardWithCtrlTabBetwee
     EXPECT_NE(saved.find(">" + std::to_string(newPort) + "</Preference>"), std::string::npos) << saved;
 }
 
+// The message sender, opened from the Help button's menu of the main
+// window; 0 when it did not open.
+WindowId openTheMessageSender(const XDesktop& desktop, const Geometry& main) {
+    const auto before = desktop.topLevelWindows();
+    if (!desktop.click(Point{main.x + main.width - MainWindowFace::kBorder - 50,
+                             main.y + main.height - MainWindowFace::kBorder - 15})) {
+        return 0;
+    }
+    if (!desktop.newPopup(before)) return 0;
+    if (!desktop.keys({"Down", "Return"})) return 0;  // "Send a question/comment/bug report"
+    return shownWindow(desktop, "Send your input to Corvane!");
+}
+
+// Types address and message into the open message sender as a user does,
+// each field clicked first, and takes a picture of it into screenshot
+// (when named) once the address is in. VetchDraw's layout 8 below the
+// skin's border and title bar: the list's face from the top, the e-mail
+// field 25 pixels down, 175 pixels in, the message below it.
+void typeTheMessage(const XDesktop& desktop, WindowId sender, const std::string& address, const std::string& message,
+                    const std::string& screenshot = {}) {
+    const auto shown = desktop.info(sender);
+    ASSERT_TRUE(shown);
+    const Point client{shown->geometry.x + MainWindowFace::kBorder, shown->geometry.y + MainWindowFace::kBorder +
+                                                                        MainWindowFace::kTitleBar};
+    const Point emailField{client.x + 175 + 60, client.y + 25 + 12};
+    const Point messageField{client.x + 100, client.y + 50 + 40};
+    ASSERT_TRUE(desktop.click(emailField));
+    ASSERT_TRUE(desktop.run({"xdotool", "type", "--delay", "20", address}).exitCode == 0);
+    if (!screenshot.empty()) {
+        std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
+        EXPECT_TRUE(desktop.screenshot(sender, std::string(CORVANE_SCREENSHOT_DIR) + "/" + screenshot));
+    }
+    ASSERT_TRUE(desktop.click(messageField));
+    ASSERT_TRUE(desktop.keys({"ctrl+End", "ctrl+shift+Home"}));
+    ASSERT_TRUE(desktop.run({"xdotool", "type", "--delay", "20", message}).exitCode == 0);
+}
+
 // The message sender, opened from the Help button's menu: its e-mail field
 // lies below the message type's drop-down list and takes a click and the
 // text typed after it. With a message typed too, Send ends the dialog (an
 // address that had not been typed would be refused with "Invalid e-mail").
 TEST_F(CorvaneDesktopTest, TheMessageSendersEmailFieldTakesTextTypedAfterAClickOnIt) {
     // The feedback host is a loopback port nobody listens on: the send fails at once, silently.
-    std::string preferences = corvaneSettings();
-    const std::string groupEnd = "\t</Group>\r\n";
-    preferences.insert(preferences.find(groupEnd), "\t\t<Preference ID=\"Update host\" Type=\"2\">127.0.0.1:" +
-                                                      std::to_string(e2e::freePort()) + "</Preference>\r\n");
-    start(preferences);
-    const Geometry& main = window_.geometry;
-    const auto before = desktop_.topLevelWindows();
-    ASSERT_TRUE(desktop_.click(Point{main.x + main.width - MainWindowFace::kBorder - 50,
-                                     main.y + main.height - MainWindowFace::kBorder - 15}));
-    ASSERT_TRUE(desktop_.newPopup(before)) << "no Help menu";
-    ASSERT_TRUE(desktop_.keys({"Down", "Return"}));  // "Send a question/comment/bug report"
-    const WindowId sender = shownWindow(desktop_, "Send your input to Corvane!");
+    start(settingsWithUpdateHost("127.0.0.1:" + std::to_string(e2e::freePort())));
+    const WindowId sender = openTheMessageSender(desktop_, window_.geometry);
     ASSERT_NE(sender, 0u) << corvane_->process().output();
-    const auto shown = desktop_.info(sender);
-    ASSERT_TRUE(shown);
-    // VetchDraw's layout 8 below the skin's border and title bar: the list's
-    // face from the top, the e-mail field 25 pixels down, 175 pixels in.
-    const Point client{shown->geometry.x + MainWindowFace::kBorder, shown->geometry.y + MainWindowFace::kBorder +
-                                                                        MainWindowFace::kTitleBar};
-    const Point emailField{client.x + 175 + 60, client.y + 25 + 12};
-    const Point messageField{client.x + 100, client.y + 50 + 40};
-    ASSERT_TRUE(desktop_.click(emailField));
-    ASSERT_TRUE(desktop_.run({"xdotool", "type", "--delay", "20", "owner@example.org"}).exitCode == 0);
-    std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
-    EXPECT_TRUE(desktop_.screenshot(sender, std::string(CORVANE_SCREENSHOT_DIR) + "/message_sender_desktop.png"));
-    ASSERT_TRUE(desktop_.click(messageField));
-    ASSERT_TRUE(desktop_.keys({"ctrl+End", "ctrl+shift+Home"}));
-    ASSERT_TRUE(desktop_.run({"xdotool", "type", "--delay", "20", "Hello"}).exitCode == 0);
+    ASSERT_NO_FATAL_FAILURE(typeTheMessage(desktop_, sender, "owner@example.org", "Hello", "message_sender_desktop.png"));
     ASSERT_TRUE(desktop_.keys({"alt+s"}));  // "&Send"
     EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Send your input to Corvane!$", true).empty(); }))
         << "the dialog is still open\n" << corvane_->process().output();
     EXPECT_TRUE(desktop_.searchByName("^Invalid e-mail$", true).empty()) << "the address was not taken";
+}
+
+// Feedback to a host that drips its answer a byte at a time for seconds:
+// meanwhile the dialog waits, greyed, and phones are answered as ever, well
+// within a second; once the answer is in, the dialog ends by itself.
+TEST_F(CorvaneDesktopTest, APhoneIsAnsweredWhileFeedbackGoesToAHostThatDripsItsAnswer) {
+    LoopbackHttpServer::Pieces drip{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"};
+    for (int i = 0; i < 60; ++i) drip.push_back(".");  // a byte every 60 ms
+    LoopbackHttpServer feedback([&](const std::string&) { return drip; });
+    start(settingsWithUpdateHost(feedback.hostValue()));
+    const WindowId sender = openTheMessageSender(desktop_, window_.geometry);
+    ASSERT_NE(sender, 0u) << corvane_->process().output();
+    ASSERT_NO_FATAL_FAILURE(typeTheMessage(desktop_, sender, "owner@example.org", "Slow host"));
+    ASSERT_TRUE(desktop_.keys({"alt+s"}));  // "&Send"
+    ASSERT_TRUE(feedback.waitForRequests(1, kWaitMs)) << corvane_->process().output();
+    EXPECT_NE(feedback.requests()[0].find("GET /Comment.php?EMail=owner%40example%2Eorg&Message=Slow%20host&"),
+              std::string::npos)
+        << feedback.requests()[0];
+    std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
+    EXPECT_TRUE(desktop_.screenshot(sender, std::string(CORVANE_SCREENSHOT_DIR) + "/message_sender_sending.png"));
+
+    const auto asked = std::chrono::steady_clock::now();
+    const e2e::Answer login = phoneGet(corvane_->process(), "/");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_EQ(login.statusLine, "HTTP/1.0 200 OK") << login.raw;
+    EXPECT_NE(login.body.find("name=\"Session\""), std::string::npos) << login.body;
+    EXPECT_LT(waited.count(), 1000) << "the phone waited for the feedback host";
+    EXPECT_FALSE(desktop_.searchByName("^Send your input to Corvane!$", true).empty())
+        << "the dialog should still wait for the dripping answer";
+
+    EXPECT_TRUE(waitUntil([&] { return desktop_.searchByName("^Send your input to Corvane!$", true).empty(); }))
+        << "the dialog did not end after the answer\n" << corvane_->process().output();
+    EXPECT_TRUE(corvane_->serving());
 }
 
 // Bookmarks' name button opens its menu editor ("Bookmarks properties"):

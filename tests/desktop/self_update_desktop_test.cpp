@@ -1,8 +1,9 @@
 // The self-update as a desktop user meets it: the offer of a newer version
 // in its Yes/No box, Yes pressed on the keyboard, the download from a
 // loopback update host, and an installer the vendor did not sign refused
-// in a box of its own, never run; and phones answered while the installer's
-// host is looked up from a name server that never answers.
+// in a box of its own, never run; a redirect that cannot be followed told
+// in a box as well; and phones answered while the installer's host is
+// looked up from a name server that never answers.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +44,43 @@ std::optional<WindowId> windowTitled(const XDesktop& desktop, const std::string&
         },
         waitMs);
     return found;
+}
+
+// An update host that offers version 1.1 and redirects to redirect;
+// answer serves every other request.
+LoopbackHttpServer::Pieces updateHostAnswer(const std::string& request, const std::string& redirect,
+                                            const std::function<LoopbackHttpServer::Pieces(const std::string&)>& answer) {
+    if (request.starts_with("GET /NewestVersion.txt ")) {
+        return {LoopbackHttpServer::okAnswer("VersionMajor: 1\r\nVersionMinor: 1\r\nVersionBeta: 0\r\n"
+                                             "Changes: Sharper skins\r\nVersionText: 1.1\r\n")};
+    }
+    if (request.starts_with("GET /r.aspx?a=Corvane ")) return {"HTTP/1.0 302 Found\r\nLocation: " + redirect + "\r\n\r\n"};
+    return answer(request);
+}
+
+// Corvane on the desktop with that update host and its temporary folder in
+// the desktop's folder, once the user has pressed Yes (the key "y") on its
+// offer; the offer comes with the first check, about 4 s after start-up.
+std::unique_ptr<CorvaneOnTheDesktop> acceptTheOffer(const XDesktop& desktop, const LoopbackHttpServer& host) {
+    const std::string temporary = desktop.folder() + "/tmp";
+    fs::create_directories(temporary);
+    e2e::StartOptions options;
+    options.environment["TMPDIR"] = temporary;
+    auto corvane = std::make_unique<CorvaneOnTheDesktop>(desktop, settingsWithUpdateHost(host.hostValue()), options);
+    EXPECT_TRUE(corvane->mainWindow()) << corvane->process().output();
+    const auto offer = windowTitled(desktop, "There is a new version of Corvane available!", 15'000);
+    EXPECT_TRUE(offer) << corvane->process().output();
+    if (!offer) return nullptr;
+    EXPECT_EQ(desktop.run({"xdotool", "windowactivate", "--sync", std::to_string(*offer)}).exitCode, 0);
+    EXPECT_TRUE(desktop.keys({"y"}));
+    return corvane;
+}
+
+// A box at the desktop goes with Return, and the program goes on as before.
+void dismissWithReturn(const XDesktop& desktop, WindowId box, const std::string& title) {
+    ASSERT_TRUE(desktop.run({"xdotool", "windowactivate", "--sync", std::to_string(box)}).exitCode == 0);
+    ASSERT_TRUE(desktop.keys({"Return"}));
+    EXPECT_TRUE(waitUntil([&] { return desktop.searchByName("^" + title + "$", true).empty(); }));
 }
 
 // A name server that never answers: a UDP socket on port 53 of a loopback
@@ -110,19 +149,12 @@ TEST(SelfUpdateAtTheDesktop, PhonesAreAnsweredWhileTheInstallersHostIsLookedUpIn
     XDesktop desktop(XDesktop::Options{true, false});
     ASSERT_EQ(desktop.problem(), "");
     const std::string hangingHost = "downloads.hangs.test";
-    LoopbackHttpServer host([=](const std::string& request) -> LoopbackHttpServer::Pieces {
-        if (request.starts_with("GET /NewestVersion.txt ")) {
-            return {LoopbackHttpServer::okAnswer("VersionMajor: 1\r\nVersionMinor: 1\r\nVersionBeta: 0\r\n"
-                                                 "Changes: Sharper skins\r\nVersionText: 1.1\r\n")};
-        }
-        if (request.starts_with("GET /r.aspx?a=Corvane ")) {
-            return {"HTTP/1.0 302 Found\r\nLocation: http://" + hangingHost + "/Files/CorvaneSetup.exe\r\n\r\n"};
-        }
-        return {"HTTP/1.0 404 Not Found\r\n\r\n"};
+    LoopbackHttpServer host([=](const std::string& request) {
+        return updateHostAnswer(request, "http://" + hangingHost + "/Files/CorvaneSetup.exe", [](const std::string&) {
+            return LoopbackHttpServer::Pieces{"HTTP/1.0 404 Not Found\r\n\r\n"};
+        });
     });
-    std::string preferences = corvaneSettings();
-    preferences.insert(preferences.find("\t</Group>"),
-                       "\t\t<Preference ID=\"Update host\" Type=\"2\">" + host.hostValue() + "</Preference>\r\n");
+    const std::string preferences = settingsWithUpdateHost(host.hostValue());
     e2e::StartOptions options;
     // One try, for longer than the test needs.
     options.resolverConfiguration = "nameserver " + nameServer.address() + "\noptions timeout:30 attempts:1\n";
@@ -153,36 +185,20 @@ TEST(SelfUpdateAtTheDesktop, YesDownloadsTheNewVersionAndAnInstallerTheVendorDid
     XDesktop desktop(XDesktop::Options{true, false});
     ASSERT_EQ(desktop.problem(), "");
     const std::string temporary = desktop.folder() + "/tmp";
-    fs::create_directories(temporary);
     const std::string marker = desktop.folder() + "/installer-ran";
     const std::string installer = "#!/bin/sh\necho \"$@\" > '" + marker + "'\n";
     const corvane::test::UpdateSigner stranger;
     const std::string signature = stranger.sign(installer);
-    LoopbackHttpServer host([=](const std::string& request) -> LoopbackHttpServer::Pieces {
-        if (request.starts_with("GET /NewestVersion.txt ")) {
-            return {LoopbackHttpServer::okAnswer("VersionMajor: 1\r\nVersionMinor: 1\r\nVersionBeta: 0\r\n"
-                                                 "Changes: Sharper skins\r\nVersionText: 1.1\r\n")};
-        }
-        if (request.starts_with("GET /r.aspx?a=Corvane ")) {
-            return {"HTTP/1.0 302 Found\r\nLocation: /Files/CorvaneSetup.exe\r\n\r\n"};
-        }
-        if (request.starts_with("GET /Files/CorvaneSetup.exe ")) return {LoopbackHttpServer::okAnswer(installer)};
-        if (request.starts_with("GET /Files/CorvaneSetup.exe.sig ")) return {LoopbackHttpServer::okAnswer(signature)};
-        return {"HTTP/1.0 404 Not Found\r\n\r\n"};
+    LoopbackHttpServer host([=](const std::string& request) {
+        return updateHostAnswer(request, "/Files/CorvaneSetup.exe", [&](const std::string& rest) -> LoopbackHttpServer::Pieces {
+            if (rest.starts_with("GET /Files/CorvaneSetup.exe ")) return {LoopbackHttpServer::okAnswer(installer)};
+            if (rest.starts_with("GET /Files/CorvaneSetup.exe.sig ")) return {LoopbackHttpServer::okAnswer(signature)};
+            return {"HTTP/1.0 404 Not Found\r\n\r\n"};
+        });
     });
-    std::string preferences = corvaneSettings();
-    preferences.insert(preferences.find("\t</Group>"),
-                       "\t\t<Preference ID=\"Update host\" Type=\"2\">" + host.hostValue() + "</Preference>\r\n");
-    e2e::StartOptions options;
-    options.environment["TMPDIR"] = temporary;
-    CorvaneOnTheDesktop corvane(desktop, preferences, options);
-    ASSERT_TRUE(corvane.mainWindow()) << corvane.process().output();
-
-    // The first check comes about 4 s after start-up.
-    const auto offer = windowTitled(desktop, "There is a new version of Corvane available!", 15'000);
-    ASSERT_TRUE(offer) << corvane.process().output();
-    ASSERT_TRUE(desktop.run({"xdotool", "windowactivate", "--sync", std::to_string(*offer)}).exitCode == 0);
-    ASSERT_TRUE(desktop.keys({"y"}));
+    const auto accepted = acceptTheOffer(desktop, host);
+    ASSERT_TRUE(accepted);
+    CorvaneOnTheDesktop& corvane = *accepted;
 
     const auto refused = windowTitled(desktop, "Error downloading new version", 10'000);
     ASSERT_TRUE(refused) << corvane.process().output();
@@ -197,12 +213,31 @@ TEST(SelfUpdateAtTheDesktop, YesDownloadsTheNewVersionAndAnInstallerTheVendorDid
     }
     EXPECT_EQ(kept, 1);
 
-    // The box goes with Return, and the program goes on as before.
-    ASSERT_TRUE(desktop.run({"xdotool", "windowactivate", "--sync", std::to_string(*refused)}).exitCode == 0);
-    ASSERT_TRUE(desktop.keys({"Return"}));
-    EXPECT_TRUE(waitUntil([&] { return desktop.searchByName("^Error downloading new version$", true).empty(); }));
+    ASSERT_NO_FATAL_FAILURE(dismissWithReturn(desktop, *refused, "Error downloading new version"));
     EXPECT_TRUE(corvane.serving());
     EXPECT_FALSE(fs::exists(marker));
+}
+
+// After Yes, a redirect to https (which the download does not speak) ends
+// in "Problem with download", not in silence; nothing more is fetched.
+TEST(SelfUpdateAtTheDesktop, ARedirectThatCannotBeFollowedIsToldAsAProblemWithDownload) {
+    XDesktop desktop(XDesktop::Options{true, false});
+    ASSERT_EQ(desktop.problem(), "");
+    LoopbackHttpServer host([](const std::string& request) {
+        return updateHostAnswer(request, "https://127.0.0.1/Files/CorvaneSetup.exe", [](const std::string&) {
+            return LoopbackHttpServer::Pieces{"HTTP/1.0 404 Not Found\r\n\r\n"};
+        });
+    });
+    const auto corvane = acceptTheOffer(desktop, host);
+    ASSERT_TRUE(corvane);
+    const auto problem = windowTitled(desktop, "Problem with download", 10'000);
+    ASSERT_TRUE(problem) << corvane->process().output();
+    EXPECT_EQ(host.requests().size(), 2u);  // the version file and the redirect
+    std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
+    EXPECT_TRUE(desktop.screenshot(*problem, std::string(CORVANE_SCREENSHOT_DIR) + "/problem_with_download.png"));
+    ASSERT_NO_FATAL_FAILURE(dismissWithReturn(desktop, *problem, "Problem with download"));
+    EXPECT_TRUE(corvane->serving());
+    EXPECT_TRUE(fs::is_empty(desktop.folder() + "/tmp"));
 }
 
 }  // namespace

@@ -36,11 +36,13 @@ TEST(FeedbackLength, ExactlyTheLimitPassesOneMoreIsRefused) {
     EXPECT_FALSE(feedbackTooLong(std::string(1024, 'm')));
     EXPECT_TRUE(feedbackTooLong(std::string(1025, 'm')));
     EXPECT_FALSE(feedbackTooLong(""));
-    // 1024 letters of two bytes each are still 1024 characters.
+    // Bytes count, as they travel: 512 letters of two bytes each fill the
+    // limit, and one more byte is past it.
     std::string accented;
-    for (int i = 0; i < 1024; ++i) accented += "\xc3\xa9";
+    for (int i = 0; i < 512; ++i) accented += "\xc3\xa9";
     EXPECT_FALSE(feedbackTooLong(accented));
     EXPECT_TRUE(feedbackTooLong(accented + "x"));
+    EXPECT_TRUE(feedbackTooLong(accented + "\xc3\xa9"));
 }
 
 TEST(FeedbackRequest, EncodesEveryValueWithPercentFirst) {

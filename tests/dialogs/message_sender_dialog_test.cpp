@@ -65,12 +65,25 @@ protected:
         gui_input::typeText(dialog_->hwnd(), text.c_str());
         pump();
     }
-    void clickSend() {
+    void click(int id) {
         gui_input::Mouse mouse(dialog_->hwnd());
-        mouse.move(centreOf(control(IDOK)));
-        mouse.click(centreOf(control(IDOK)));
+        mouse.move(centreOf(control(id)));
+        mouse.click(centreOf(control(id)));
         pump();
     }
+    // An address and a message that pass the checks.
+    void fillIn() {
+        typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
+        typeInto(CMessageSenderDlg::kMessageField, "Hi");
+    }
+    void clickSend() { click(IDOK); }
+    // The send runs beside the dialog; this lets it end.
+    void clickSendAndWait() {
+        clickSend();
+        EXPECT_TRUE(pumpUntil([&] { return !dialog_->sending(); })) << "the send did not end";
+        pump();
+    }
+    void clickCancel() { click(IDCANCEL); }
     bool dialogOpen() const { return dialog_ && isWindowVisible(dialog_->hwnd()); }
 
     ServerSideHost host_;
@@ -233,7 +246,7 @@ TEST_F(MessageSender, SendsTheEncodedValuesWithItsAgentAndReferrerAndEnds) {
     setFocus(control(CMessageSenderDlg::kTypeList));
     gui_input::typeKey(dialog_->hwnd(), Qt::Key_Down);
     pump();
-    clickSend();
+    clickSendAndWait();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(dialog_->result(), IDOK);
@@ -253,7 +266,7 @@ TEST_F(MessageSender, AMessageOfExactlyTheLimitIsSent) {
     open(server.port());
     typeInto(CMessageSenderDlg::kAddressField, "me@.");
     setWindowText(control(CMessageSenderDlg::kMessageField), std::string(1024, 'm'));
-    clickSend();
+    clickSendAndWait();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(dialogOpen());
     ASSERT_EQ(server.requests().size(), 1u);
@@ -262,9 +275,8 @@ TEST_F(MessageSender, AMessageOfExactlyTheLimitIsSent) {
 
 TEST_F(MessageSender, AnUnreachableHostEndsTheDialogSilently) {
     open(test::unusedLoopbackPort());
-    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
-    typeInto(CMessageSenderDlg::kMessageField, "Hi");
-    clickSend();
+    fillIn();
+    clickSendAndWait();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(dialog_->result(), IDOK);
@@ -273,11 +285,10 @@ TEST_F(MessageSender, AnUnreachableHostEndsTheDialogSilently) {
 TEST_F(MessageSender, AHostThatNeverAnswersCannotHoldTheDialog) {
     LoopbackHttpServer server("", LoopbackHttpServer::Mode::Silent);
     open(server.port());
-    typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
-    typeInto(CMessageSenderDlg::kMessageField, "Hi");
+    fillIn();
     // The server keeps the line open until it is destroyed: only the send's
-    // own timeout lets this click come back.
-    clickSend();
+    // own timeout ends the dialog.
+    clickSendAndWait();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(server.requests().size(), 1u);
@@ -295,8 +306,7 @@ TEST_F(MessageSender, ReturnInTheMessageStartsALineAndInTheAddressSends) {
     EXPECT_TRUE(server.requests().empty());
     setFocus(control(CMessageSenderDlg::kAddressField));
     gui_input::typeKey(dialog_->hwnd(), Qt::Key_Return);
-    pump();
-    EXPECT_FALSE(dialogOpen());
+    EXPECT_TRUE(pumpUntil([&] { return !dialogOpen(); }));
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string head = server.requests()[0];
     const bool twoLines = head.find("&Message=one%0D%0Atwo&") != std::string::npos ||
@@ -308,13 +318,55 @@ TEST_F(MessageSender, CancelSendsNothing) {
     LoopbackHttpServer server;
     open(server.port());
     typeInto(CMessageSenderDlg::kAddressField, "me@x.org");
-    gui_input::Mouse mouse(dialog_->hwnd());
-    mouse.move(centreOf(control(IDCANCEL)));
-    mouse.click(centreOf(control(IDCANCEL)));
-    pump();
+    clickCancel();
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(dialog_->result(), IDCANCEL);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The send does not hold the dialog's thread: with a host that holds the
+// line without a word, the click comes back at once and the dialog waits
+// greyed, with only Cancel to press; when the host lets go, the outcome
+// comes back to the dialog, which ends as sent.
+TEST_F(MessageSender, WhileItSendsTheFormIsGreyedAndEndsWhenTheOutcomeComes) {
+    auto server = std::make_unique<LoopbackHttpServer>("", LoopbackHttpServer::Mode::Silent);
+    open(server->port());
+    fillIn();
+    clickSend();
+    ASSERT_TRUE(server->waitForRequests(1, 5000));
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_TRUE(dialog_->sending());
+    for (const int id : {CMessageSenderDlg::kAddressField, CMessageSenderDlg::kTypeList,
+                         CMessageSenderDlg::kMessageField, static_cast<int>(IDOK)}) {
+        EXPECT_FALSE(isWindowEnabled(control(id))) << id;
+    }
+    EXPECT_TRUE(isWindowEnabled(control(IDCANCEL)));
+    // Send again, as Return in the address field would: nothing more goes.
+    sendMessage(dialog_->hwnd(), WM_COMMAND, IDOK, 0);
+    pump();
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_FALSE(server->waitForRequests(2, 500));
+
+    server.reset();  // closes the held line: the send fails
+    EXPECT_TRUE(pumpUntil([&] { return !dialogOpen(); }));
+    EXPECT_EQ(dialog_->result(), IDOK);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// Cancel while it sends ends the dialog at once, as Cancel, without waiting
+// for the host; nothing is posted to the gone window afterwards.
+TEST_F(MessageSender, CancelWhileSendingEndsTheDialogAtOnce) {
+    LoopbackHttpServer server("", LoopbackHttpServer::Mode::Silent);
+    open(server.port());
+    fillIn();
+    clickSend();
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(dialog_->sending());
+    clickCancel();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_FALSE(dialog_->sending());
+    EXPECT_EQ(dialog_->result(), IDCANCEL);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ const GraphicsPlugin& vetchDraw() {
     return *plugins.Graphics[static_cast<std::size_t>(plugins.ActiveGraphics)];
 }
 
-// Runs the message loop until done() or the time is up.
-template <typename Done>
-bool pumpUntil(Done done) {
+}  // namespace
+
+bool pumpUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -46,6 +46,8 @@ bool pumpUntil(Done done) {
     }
     return true;
 }
+
+namespace {
 
 std::string exchange(int port, const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ LoadedPlugins& programPlugins();
 
 // A loopback port nobody listens on now.
 int freePort();
+
+// Runs the message loop until done() or ten seconds are up; whether done() came.
+bool pumpUntil(const std::function<bool()>& done);
 
 // A listening socket of another program on a loopback port, for as long as it lives.
 class TakenPort {

@@ -3,12 +3,23 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+
+#include "platform/messaging.h"
+#include "platform/thread.h"
 
 namespace platform {
 
 namespace {
+
+// How long one wait on the network lasts before the transfer looks again
+// whether it has been given up; a wake-up ends the wait sooner.
+constexpr int kPollMs = 1000;
+// Beyond the request's own timeout, which curl keeps: only a guard.
+constexpr auto kDeadlineSlack = std::chrono::seconds(2);
 
 // curl's global set-up is not thread-safe; the monitor thread and the main
 // window may both make requests.
@@ -48,21 +59,60 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 
-}  // namespace
+// Runs the easy handle on multi until it is done, given up or past its
+// deadline; curl's result for it.
+CURLcode run(CURLM* multi, CURL* easy, const std::atomic<bool>& abandoned, unsigned timeoutMs, std::string& error) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        error = "no HTTP session";
+        return CURLE_FAILED_INIT;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) + kDeadlineSlack;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = running == 0;
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            code = message->data.result;
+            done = true;
+        }
+        if (done) break;
+        if (abandoned.load()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            error = "given up";
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return code;
+}
 
-HttpGetResult httpGet(const HttpGetRequest& request) {
+HttpGetResult perform(const HttpGetRequest& request, CURLM* multi, const std::atomic<bool>& abandoned) {
     HttpGetResult result;
     if (!plainHost(request.host) || request.path.empty() || request.path.front() != '/') {
         result.error = "not a plain host and path";
         return result;
     }
-    initialiseOnce();
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    if (!curl || multi == nullptr) {
         result.error = "no HTTP session";
         return result;
     }
@@ -92,17 +142,72 @@ HttpGetResult httpGet(const HttpGetRequest& request) {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
-    const CURLcode code = curl_easy_perform(h);
+    std::string error;
+    const CURLcode code = run(multi, h, abandoned, request.timeoutMs, error);
     // Stopping at the byte limit is how a full read ends, not a failure.
     const bool stoppedAtLimit = code == CURLE_WRITE_ERROR && result.body.size() >= request.maxBytes;
     if (code != CURLE_OK && !stoppedAtLimit) {
-        result.error = curl_easy_strerror(code);
+        result.error = error.empty() ? curl_easy_strerror(code) : error;
         result.body.clear();
         return result;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
     result.answered = true;
     return result;
+}
+
+}  // namespace
+
+HttpGetResult httpGet(const HttpGetRequest& request) {
+    initialiseOnce();
+    const Multi multi(curl_multi_init());
+    const std::atomic<bool> never{false};
+    return perform(request, multi.get(), never);
+}
+
+// What the worker thread and its owner share; the thread keeps it alive
+// for as long as it runs, also past its owner.
+struct BackgroundHttpGet::Worker {
+    HttpGetRequest request;
+    Hwnd window = 0;
+    UINT message = 0;
+    Multi multi;
+    std::atomic<bool> abandoned{false};
+    HttpGetResult result;  // written by the thread before it posts
+};
+
+BackgroundHttpGet::BackgroundHttpGet(HttpGetRequest request, Hwnd window, UINT message)
+    : worker_(std::make_shared<Worker>()) {
+    initialiseOnce();
+    worker_->request = std::move(request);
+    worker_->window = window;
+    worker_->message = message;
+    worker_->multi.reset(curl_multi_init());
+    thread_ = std::make_unique<Thread>([worker = worker_] {
+        worker->result = perform(worker->request, worker->multi.get(), worker->abandoned);
+        if (!worker->abandoned.load()) {
+            postMessage(worker->window, worker->message, worker->result.answered ? 1 : 0, 0);
+        }
+        return 0;
+    });
+}
+
+BackgroundHttpGet::~BackgroundHttpGet() {
+    worker_->abandoned.store(true);
+    if (worker_->multi) curl_multi_wakeup(worker_->multi.get());
+    // Woken, the worker ends at once; should curl still be busy letting go,
+    // the thread finishes on its own with its share of the state.
+    thread_->join(kPollMs);
+}
+
+HttpGetResult BackgroundHttpGet::result() {
+    const auto bound = std::chrono::milliseconds(worker_->request.timeoutMs) + kDeadlineSlack + std::chrono::seconds(1);
+    if (!thread_->join(static_cast<unsigned>(bound.count()))) {
+        HttpGetResult unfinished;
+        unfinished.error = "still running";
+        return unfinished;
+    }
+    return worker_->result;
 }
 
 }  // namespace platform

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "tests/platform/core/worker_window.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace platform {
@@ -87,6 +92,58 @@ TEST(HttpGet, RefusesHostsThatAreNotPlainNames) {
     HttpGetRequest noSlash = requestTo(server.port(), "x");
     EXPECT_FALSE(httpGet(noSlash).answered);
     EXPECT_TRUE(server.requests().empty());
+}
+
+constexpr UINT kDone = WM_APP + 0x21;
+
+// Waits up to five seconds for the window to have count messages kDone.
+bool doneCount(testing::WorkerWindow& window, std::size_t count) {
+    const testing::MessageLog& log = window.log();
+    for (int round = 0; round < 500 && log.count(kDone) < count; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return log.count(kDone) == count;
+}
+
+TEST(BackgroundHttpGet, PostsItsOutcomeOnceToTheWindowAndKeepsTheResult) {
+    LoopbackHttpServer server;
+    struct Case {
+        const char* what;
+        uint16_t port;
+        WPARAM answered;
+    };
+    const Case cases[] = {{"answered", server.port(), 1}, {"refused", corvane::test::unusedLoopbackPort(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WorkerWindow window;
+        BackgroundHttpGet get(requestTo(c.port, "/Comment.php?x=1"), window.hwnd(), kDone);
+        ASSERT_TRUE(doneCount(window, 1));
+        const auto entries = window.log().entries();
+        const auto done = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == kDone; });
+        EXPECT_EQ(done->wParam, c.answered);
+        EXPECT_EQ(done->lParam, 0);
+        const HttpGetResult result = get.result();
+        EXPECT_EQ(result.answered, c.answered == 1) << result.error;
+        EXPECT_EQ(result.body, c.answered == 1 ? "ok" : "");
+        EXPECT_EQ(result.error.empty(), c.answered == 1);
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// Dropped while the host holds the line without a word: the transfer is
+// given up, and the window hears nothing of it, also later.
+TEST(BackgroundHttpGet, DroppedItIsGivenUpAndTellsNobody) {
+    LoopbackHttpServer server("", LoopbackHttpServer::Mode::Silent);
+    testing::WorkerWindow window;
+    HttpGetRequest request = requestTo(server.port(), "/");
+    request.timeoutMs = 300;
+    {
+        BackgroundHttpGet get(request, window.hwnd(), kDone);
+        ASSERT_TRUE(server.waitForRequests(1, 5000));
+    }
+    // Past the request's own timeout, when a transfer left to run would have ended and posted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * request.timeoutMs));
+    EXPECT_EQ(window.log().count(kDone), 0u);
 }
 
 }  // namespace
