@@ -75,10 +75,11 @@ TEST(InstalledLayout, AReadOnlyInstallationKeepsTheUsersFilesInTheXdgFoldersAndR
                                    state + " (installed in " + server.folder() + "/usr)"),
               std::string::npos)
         << server.output();
+    // The certificate is made as the secure listener starts, after the phones' port listens.
+    ASSERT_TRUE(server.awaitOutput("serving browsers over HTTPS on port")) << server.output();
     EXPECT_NE(server.output().find("made the self-signed certificate " + config + "/Corvane-https.crt"),
               std::string::npos)
         << server.output();
-    ASSERT_TRUE(server.awaitOutput("serving browsers over HTTPS on port")) << server.output();
 
     // Images come from share/corvane; the phone logs in and the log line lands in the state folder.
     EXPECT_EQ(fromPhone(server, "/Images/Logo.wbmp").statusLine, "HTTP/1.0 200 OK");
