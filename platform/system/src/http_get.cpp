@@ -8,25 +8,15 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/messaging.h"
-#include "platform/thread.h"
+#include "http_transfer.h"
 
 namespace platform {
 
 namespace {
 
-// How long one wait on the network lasts before the transfer looks again
-// whether it has been given up; a wake-up ends the wait sooner.
-constexpr int kPollMs = 1000;
-// Beyond the request's own timeout, which curl keeps: only a guard.
-constexpr auto kDeadlineSlack = std::chrono::seconds(2);
+using detail::kDeadlineSlack;
+using detail::kPollMs;
 
-// curl's global set-up is not thread-safe; the monitor thread and the main
-// window may both make requests.
-void initialiseOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Host names and addresses only: anything else would let the setting's
 // text change where, or as whom, the request goes.
@@ -59,13 +49,9 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
-struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 
 // Runs the easy handle on multi until it is done, given up or past its
 // deadline; curl's result for it.
@@ -103,6 +89,17 @@ CURLcode run(CURLM* multi, CURL* easy, const std::atomic<bool>& abandoned, unsig
     }
     curl_multi_remove_handle(multi, easy);
     return code;
+}
+
+}  // namespace
+
+namespace detail {
+
+void initialiseOnce() {
+    // curl's global set-up is not thread-safe; the monitor thread and the
+    // main window may both make requests.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 HttpGetResult perform(const HttpGetRequest& request, CURLM* multi, const std::atomic<bool>& abandoned) {
@@ -156,58 +153,14 @@ HttpGetResult perform(const HttpGetRequest& request, CURLM* multi, const std::at
     return result;
 }
 
-}  // namespace
+}  // namespace detail
 
 HttpGetResult httpGet(const HttpGetRequest& request) {
+    using namespace detail;
     initialiseOnce();
     const Multi multi(curl_multi_init());
     const std::atomic<bool> never{false};
     return perform(request, multi.get(), never);
-}
-
-// What the worker thread and its owner share; the thread keeps it alive
-// for as long as it runs, also past its owner.
-struct BackgroundHttpGet::Worker {
-    HttpGetRequest request;
-    Hwnd window = 0;
-    UINT message = 0;
-    Multi multi;
-    std::atomic<bool> abandoned{false};
-    HttpGetResult result;  // written by the thread before it posts
-};
-
-BackgroundHttpGet::BackgroundHttpGet(HttpGetRequest request, Hwnd window, UINT message)
-    : worker_(std::make_shared<Worker>()) {
-    initialiseOnce();
-    worker_->request = std::move(request);
-    worker_->window = window;
-    worker_->message = message;
-    worker_->multi.reset(curl_multi_init());
-    thread_ = std::make_unique<Thread>([worker = worker_] {
-        worker->result = perform(worker->request, worker->multi.get(), worker->abandoned);
-        if (!worker->abandoned.load()) {
-            postMessage(worker->window, worker->message, worker->result.answered ? 1 : 0, 0);
-        }
-        return 0;
-    });
-}
-
-BackgroundHttpGet::~BackgroundHttpGet() {
-    worker_->abandoned.store(true);
-    if (worker_->multi) curl_multi_wakeup(worker_->multi.get());
-    // Woken, the worker ends at once; should curl still be busy letting go,
-    // the thread finishes on its own with its share of the state.
-    thread_->join(kPollMs);
-}
-
-HttpGetResult BackgroundHttpGet::result() {
-    const auto bound = std::chrono::milliseconds(worker_->request.timeoutMs) + kDeadlineSlack + std::chrono::seconds(1);
-    if (!thread_->join(static_cast<unsigned>(bound.count()))) {
-        HttpGetResult unfinished;
-        unfinished.error = "still running";
-        return unfinished;
-    }
-    return worker_->result;
 }
 
 }  // namespace platform
