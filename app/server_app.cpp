@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/instance_messages.h"
@@ -27,8 +28,7 @@ void CServerApp::reportCopyWithoutWindow(long holder) {
     // Ending in silence would leave the user starting it again and again.
     const std::string process = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
     const std::string text = "Corvane is already running" + process +
-                             ", but no window of it answered, so it cannot be brought to the front. If it does not "
-                             "come up soon, end it" +
+                             ", but without a window that could be brought to the front. End it" +
                              (holder > 0 ? " (kill " + std::to_string(holder) + ")" : "") + " and start Corvane again.";
     std::cerr << "Corvane: " << text << "\n";
     platform::initializeGui(argc_, argv_);
@@ -41,8 +41,20 @@ int CServerApp::InitInstance() {
     if (singleInstance_.state() == platform::NamedMutex::State::AlreadyExisted) {
         // Another copy runs: it comes to the front, and this one ends at
         // once, before anything of it is shown.
-        if (platform::broadcastSystemMessage(wakeMessage(), 0, 0) > 0) return 0;
-        reportCopyWithoutWindow(singleInstance_.holder());
+        std::vector<long> late;
+        if (platform::broadcastSystemMessage(wakeMessage(), 0, 0, nullptr, &late) > 0) return 0;
+        const long holder = singleInstance_.holder();
+        if (!late.empty()) {
+            // Busy or hung: it takes the wake when it comes to it, and comes
+            // to the front then; this start is not kept waiting for that.
+            const long busy = holder > 0 ? holder : late.front();
+            std::cerr << "Corvane: Corvane is already running (process " << busy
+                      << ") and did not answer within half a second; it comes to the front once it can (if it never "
+                         "does, end it with kill "
+                      << busy << ")\n";
+            return 0;
+        }
+        reportCopyWithoutWindow(holder);
         return 1;
     }
     const bool unguarded = singleInstance_.state() == platform::NamedMutex::State::Failed;

@@ -19,11 +19,12 @@ public:
 
     // The start-up: the single-instance mutex, then the main window until it
     // closes. Returns the process's exit code (0 for a second copy that
-    // woke the first, 1 when no window of the first answered).
+    // woke the first, or asked one that is busy; 1 when the first has no
+    // window to wake).
     int InitInstance();
 
 private:
-    // A copy holds the lock but none of its windows took the wake message:
+    // A copy holds the lock but has no window that took the wake message:
     // said on stderr, and at a desktop in a box, with the holder's id.
     void reportCopyWithoutWindow(long holder);
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -162,11 +163,11 @@ TEST(SingleInstance, ACopyThatHangsDoesNotHoldASecondStartPastTheWait) {
     ASSERT_EQ(kill(hanging.pid(), SIGCONT), 0);
     ASSERT_TRUE(endedAtOnce) << "the second copy runs: " << second.output();
     EXPECT_LT(*second.endedWhileStarting(), kSecondCopyLimit);
-    // It did not end in silence: nothing came to the front, and the user is told which process holds on.
+    // It did not end in silence: the user is told which process holds on.
     const int status = second.stop();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(second.output().find("Corvane is already running (process " + std::to_string(hanging.pid()) +
-                                   "), but no window of it answered"),
+                                   ") and did not answer within half a second"),
               std::string::npos)
         << second.output();
     // Running again, the first takes the wake that waited for it.
@@ -225,6 +226,53 @@ private:
     std::string folder_;
     bool made_ = false;
 };
+
+// The single-instance lock held by a process that has no window at all (a
+// copy whose windows are gone): a second start cannot bring anything to the
+// front, and says so, with the holder's id, instead of ending in silence.
+TEST(SingleInstance, ALockHeldWithoutAWindowIsToldWithTheHoldersProcessAndExitStatusOne) {
+    char pattern[] = "/tmp/corvane-lock-XXXXXX";
+    const std::string runtime = mkdtemp(pattern);
+    ASSERT_EQ(::mkdir((runtime + "/corvane").c_str(), 0700), 0);
+    const std::string lock = runtime + "/corvane/{6B1F0C3E-52A7-4D19-9E84-C2A75D0F3B61}.lock";
+    // The holder writes its id into the lock's file, as Corvane does, and holds it.
+    const pid_t holder = playdeck_test::startProcess(
+        "/usr/bin/python3",
+        {"-c", "import fcntl, os, sys, time\n"
+               "f = open(sys.argv[1], 'w')\n"
+               "fcntl.flock(f, fcntl.LOCK_EX)\n"
+               "f.write(str(os.getpid()) + '\\n')\n"
+               "f.flush()\n"
+               "time.sleep(30)\n",
+         lock},
+        {});
+    ASSERT_GT(holder, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Locked once the id is in the file.
+    const auto holderWrote = [&] {
+        std::ifstream in(lock);
+        std::string text;
+        std::getline(in, text);
+        return text == std::to_string(holder);
+    };
+    while (!holderWrote() && std::chrono::steady_clock::now() < deadline) usleep(10'000);
+    ASSERT_TRUE(holderWrote());
+
+    e2e::StartOptions options;
+    options.runtimeFolderOf = runtime;
+    CorvaneProcess second(preferences(), options);
+    ASSERT_TRUE(second.endedWhileStarting().has_value()) << "the second copy runs: " << second.output();
+    const int status = second.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(second.output().find("Corvane is already running (process " + std::to_string(holder) +
+                                   "), but without a window that could be brought to the front. End it (kill " +
+                                   std::to_string(holder) + ")"),
+              std::string::npos)
+        << second.output();
+    ::kill(holder, SIGKILL);
+    playdeck_test::waitForEnd(holder, 5'000);
+    std::filesystem::remove_all(runtime);
+}
 
 TEST(SingleInstance, BesideARuntimeFolderOfAnotherUserASecondStartFindsTheFirstWhoseSaveSurvives) {
     SquattedPlaces places(SquattedPlaces::Cache::Ours);

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::string* error) {
+int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::string* error, std::vector<long>* late) {
     if (!detail::remote::crossesProcesses(message)) {
         if (error != nullptr) {
             *error = "message " + std::to_string(message) + " carries pointers and cannot reach another process";
@@ -16,7 +16,7 @@ int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::stri
         return -1;
     }
     int reached = 0;
-    if (!detail::remote::broadcastToPeers(message, wParam, lParam, &reached, error)) return -1;
+    if (!detail::remote::broadcastToPeers(message, wParam, lParam, &reached, error, late)) return -1;
     return reached;
 }
 

@@ -335,7 +335,8 @@ bool callRemoteWindow(const RemoteWindow& window, Kind kind, UINT message, WPARA
     return true;
 }
 
-bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error) {
+bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error,
+                      std::vector<long>* late) {
     *reached = 0;
     const std::string folder = runtimeFolder(error);
     if (folder.empty()) return false;
@@ -354,6 +355,8 @@ bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, 
     for (const Question& question : questions) {
         if (question.state() == Question::State::Answered && question.answer().status == kOk) {
             *reached += static_cast<int>(std::min<std::uint64_t>(question.answer().value, 1u << 16));
+        } else if (late != nullptr && question.pending()) {
+            late->push_back(static_cast<long>(question.pid()));
         }
     }
     return true;

@@ -84,7 +84,8 @@ bool callRemoteWindow(const RemoteWindow& window, Kind kind, UINT message, WPARA
 // them, kBroadcastWaitMs at most; reached: how many windows the peers that
 // answered in time handed it to. False (reached 0) when the runtime folder
 // is refused.
-bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error);
+bool broadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam, int* reached, std::string* error,
+                      std::vector<long>* late);
 
 // The socket path of process pid in folder.
 std::string socketPath(const std::string& folder, pid_t pid);

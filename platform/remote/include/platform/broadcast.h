@@ -6,6 +6,7 @@
 // (startWindowService) is asked at once over its socket in the runtime folder.
 
 #include <string>
+#include <vector>
 
 #include "platform/message_types.h"
 
@@ -31,6 +32,10 @@ inline constexpr int kBroadcastWaitMs = 500;
 // Only integer arguments cross: -1, with the reason in error, for a message
 // whose arguments are pointers (see find_window.h) and when the runtime
 // folder is refused.
-int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::string* error = nullptr);
+//
+// late (when given) gets the process ids of those that had not answered
+// when the wait ran out: busy or hung, they still get the message later.
+int broadcastSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, std::string* error = nullptr,
+                           std::vector<long>* late = nullptr);
 
 }  // namespace platform
