@@ -376,5 +376,18 @@ inline constexpr const char* kUserAgentTooLong =
     "\r\n"
     "User-Agent too long\r\n";
 
+inline constexpr const char* kGatewayLoginDeck =
+    "HTTP/1.0 200 OK\r\n"
+    "Connection: close\r\n"
+    "Content-type: text/vnd.wap.wml; charset=UTF-8\r\n"
+    "Content-length: 622\r\n"
+    NO_CACHE
+    "\r\n"
+    PROLOGUE
+    "</head>\n"
+    "<card id=\"InputUsername\">\n"
+    "<do type=\"accept\" label=\"Ok\">\n"
+    "<go href=\"#InputPassword\"/></do><p>Enter Username:<input name=\"Username\" format=\"x*M\"/></p></card><card id=\"InputPassword\"><do type=\"accept\"><go href=\"/Login/\"><postfield name=\"Username\" value=\"$(Username)\"/><postfield name=\"Password\" value=\"$(Password)\"/></go></do><p>Enter Password:<input name=\"Password\" type=\"password\" emptyok=\"true\"/></p></card></wml>";
+
 #undef PROLOGUE
 #undef NO_CACHE
