@@ -16,6 +16,7 @@
 #include "server/option_pages.h"
 #include "server/peer_address.h"
 #include "server/request_parser.h"
+#include "server/secure_address.h"
 #include "server/sessions.h"
 #include "server/url_coding.h"
 #include "server/wml.h"
@@ -123,7 +124,7 @@ public:
         const platform::RemoteCallScope otherProcesses;
         recognise(request_, users_);
         // A browser on the secure listener needs no WML: it gets HTML.
-        if (!secure_ && !acceptsWml(request_)) return noWmlPage();
+        if (!secure_ && !acceptsWml(request_)) return pointerPage();
         return request_.User == nullptr ? forVisitor() : forUser();
     }
 
@@ -144,6 +145,14 @@ public:
     }
 
 private:
+    // The page for browsers without WML, pointing to the secure listener
+    // at the host this browser reached.
+    std::string pointerPage() const {
+        if (context_.SecurePort == 0) return noWmlPage(0, {});
+        const std::string_view local = connection_.localAddress != nullptr ? connection_.localAddress : "";
+        return noWmlPage(context_.SecurePort, secureAddressFor(request_.Host, local, context_.SecurePort));
+    }
+
     // Made for an event only, which most requests have none of. A log file
     // named without a folder lies in the log folder.
     AccessLog accessLog() const {

@@ -82,7 +82,6 @@ const WmlCase kCases[] = {
     {"Logout", phoneRequest("/Logout/"), false, kLogout},
     {"Image", phoneRequest("/Images/Logo.img"), false, kImage},
     {"ImageForWap", phoneRequest("/Images/Logo.img", "", "text/vnd.wap.wml"), false, kImageForWap},
-    {"NoWml", phoneRequest("/", "", "text/html"), false, kNoWml},
     {"GatewayLoginDeck", gatewayRequest("GET / HTTP/1.0", kUnknownNumber), false, kGatewayLoginDeck},
     {"GatewayLogin", gatewayRequest("GET /Login/?Username=anna&Password=pw HTTP/1.0", kUnknownNumber), false,
      kLoginWithCookie},
@@ -124,6 +123,27 @@ TEST_P(WmlAnswers, AreTheFixedTexts) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WmlAnswers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WmlCase>& info) { return std::string(info.param.Name); });
+
+// A browser that opens the phones' port learns where it is served instead:
+// the HTTPS address of the host it came to when the listener is on, how to
+// turn it on when it is off. Whatever it asks for, logged in or not.
+TEST(BrowserOnThePhonesPort, IsPointedToTheHttpsPort) {
+    const std::string browser = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n";
+    const std::string requests[] = {
+        phoneRequest("/", "", "text/html"),
+        "GET / HTTP/1.1\r\nHost: pc:8080\r\nUser-Agent: Browser/1.0\r\n" + browser + "Connection: keep-alive\r\n\r\n",
+        phoneRequest("/Tools/", "Cookie: ID10=key-anna\r\n", "text/html"),
+        phoneRequest("/Images/Logo.img", "", "image/png"),
+    };
+    for (const std::string& request : requests) {
+        for (const int32_t securePort : {0, 8443}) {
+            SCOPED_TRACE(request.substr(0, request.find('\r')) + ", secure port " + std::to_string(securePort));
+            ServerFixture server;
+            server.context.SecurePort = securePort;
+            EXPECT_EQ(server.answer(request, 80), securePort == 0 ? kNoWmlHttpsOff : kNoWmlToHttps);
+        }
+    }
+}
 
 // An installed program keeps its images under share/, apart from the folder
 // of its settings and log: a phone gets the images of the data folder.
