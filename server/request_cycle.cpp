@@ -19,6 +19,7 @@
 #include "server/secure_address.h"
 #include "server/sessions.h"
 #include "server/url_coding.h"
+#include "server/web_app_manifest.h"
 #include "server/wml.h"
 
 namespace corvane {
@@ -121,6 +122,8 @@ public:
         if (request_.UserAgent.size() > kMaxUserAgentBytes) return badRequestAnswer("User-Agent too long");
         // However many windows of other processes the plug-ins look for and
         // message, one request waits on them no longer than one bounded wait.
+        // The manifest is the same for everyone, and comes without the session's cookie.
+        if (secure_ && request_.Path == kManifestPath) return html::typedAnswer(kManifestType, webAppManifest());
         const platform::RemoteCallScope otherProcesses;
         recognise(request_, users_);
         // A browser on the secure listener needs no WML: it gets HTML.
