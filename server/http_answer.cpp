@@ -175,7 +175,11 @@ std::string redirectAnswer(std::string_view target, const ConnectionRecord& conn
 std::string noWmlPage(int32_t securePort, std::string_view secureAddress) {
     std::string page =
         "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-        "<html><head><title>Corvane</title><link rel=\"stylesheet\" href=\""
+        "<html><head><title>Corvane</title>"
+        // The browsers pointed on are mostly phones': without this, they
+        // would lay the page out for a desktop's width, too small to read.
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<link rel=\"stylesheet\" href=\""
         "http://www.corvane.example/style.css"
         "\" type=\"text/css\"></head><h1>A WML 1.1 compliant device is required to use this website.</h1>";
     // Today's browsers are served on the HTTPS port: the page points there,

@@ -175,7 +175,9 @@ TEST(NoWmlPage, IsTheFixedHtmlAnswerWithAPointerToTheHttpsPort) {
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Port) + " " + c.Address);
         const std::string page = noWmlPage(c.Port, c.Address);
-        EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>Corvane</title>", 0),
+        EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head><title>Corvane</title>"
+                             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link ",
+                             0),
                   0u);
         EXPECT_NE(page.find("</head><h1>A WML 1.1 compliant device is required to use this website.</h1><p>"),
                   std::string::npos);
