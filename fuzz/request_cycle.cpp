@@ -162,7 +162,8 @@ bool isDigits(const std::string& text) {
 }
 
 void checkAnswer(const std::string& answer, const std::string& request) {
-    static const std::string noWml = noWmlPage();
+    // Served without an HTTPS listener: the page says how it is turned on.
+    static const std::string noWml = noWmlPage(0, {});
     if (answer == noWml) return;
     const std::string about = " (request " + printable(request) + ", answer " + printable(answer.substr(0, 600)) + ")";
 

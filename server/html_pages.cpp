@@ -5,6 +5,7 @@
 #include "server/browser_session.h"
 #include "server/main_menu.h"
 #include "server/text_references.h"
+#include "server/web_app_manifest.h"
 #include "server/wml.h"
 
 namespace corvane::html {
@@ -29,9 +30,13 @@ constexpr std::string_view kStyle =
     ".notice{padding:.5rem;border:1px solid #a00;color:#700}"
     "img{display:block;margin:0 auto .75rem}";
 
+// The manifest is this server's own, so that a phone can keep the pages
+// on its home screen; still no script of any origin.
 constexpr std::string_view kPolicy =
-    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; "
+    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; manifest-src 'self'; "
     "frame-ancestors 'none'; base-uri 'none'\r\n";
+
+constexpr std::string_view kHtmlType = "text/html; charset=UTF-8";
 
 bool isUnreserved(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -46,7 +51,12 @@ public:
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
         appendEscaped(page_, title);
-        page_ += "</title>\n<style>";
+        page_ += "</title>\n<link rel=\"manifest\" href=\"";
+        page_ += kManifestPath;
+        // Safari takes its home screen icon from here rather than from the manifest.
+        page_ += "\">\n<link rel=\"apple-touch-icon\" href=\"";
+        page_ += kHomeScreenIcons.front().Path;
+        page_ += "\">\n<style>";
         page_ += kStyle;
         page_ += "</style>\n</head>\n<body>\n<main>\n";
     }
@@ -157,9 +167,12 @@ std::string statusLine(Status status) {
     }
 }
 
-std::string headerBlock(std::string_view statusLine, std::size_t bodyLength, std::string_view extraHeaderLines) {
+std::string headerBlock(std::string_view statusLine, std::size_t bodyLength, std::string_view extraHeaderLines,
+                        std::string_view contentType = kHtmlType) {
     std::string header(statusLine);
-    header += "Connection: close\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: ";
+    header += "Connection: close\r\nContent-Type: ";
+    header += contentType;
+    header += "\r\nContent-Length: ";
     header += std::to_string(bodyLength);
     header += "\r\nCache-Control: no-store\r\n";
     header += kPolicy;
@@ -373,6 +386,10 @@ std::string refusalPage(std::string_view action, std::string_view token, std::st
 
 std::string answer(Status status, std::string_view body, std::string_view extraHeaderLines) {
     return headerBlock(statusLine(status), body.size(), extraHeaderLines) + std::string(body);
+}
+
+std::string typedAnswer(std::string_view contentType, std::string_view body) {
+    return headerBlock(statusLine(Status::Ok), body.size(), {}, contentType) + std::string(body);
 }
 
 std::string redirectAnswer(std::string_view target, std::string_view extraHeaderLines) {

@@ -2,7 +2,8 @@
 // The pages a browser gets on the secure listener: the same login, main
 // menu, option pages, messages and redirects a phone gets as WML decks,
 // written as small HTML5 pages with one inline style sheet and nothing
-// else to load. Forms that change something are POSTed with the session's
+// else to load but the logo and, for a phone's home screen, the web app
+// manifest and its icons. Forms that change something are POSTed with the session's
 // form token; moving between pages uses plain links.
 
 #include <string>
@@ -44,6 +45,10 @@ enum class Status { Ok, Forbidden };
 // caching, a content policy that lets the page load nothing from elsewhere
 // and be framed by nobody), extraHeaderLines (each ended by CR LF), the body.
 std::string answer(Status status, std::string_view body, std::string_view extraHeaderLines = {});
+
+// A complete 200 answer of another content type (the web app manifest),
+// with the header block of every page.
+std::string typedAnswer(std::string_view contentType, std::string_view body);
 
 // A complete 302 answer whose body is a small page linking to the target. A
 // target beginning with "/" stays on this server (as a path, without the

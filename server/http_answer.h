@@ -48,8 +48,12 @@ void prependAnswerHeader(std::string& answer, int32_t code, std::string_view coo
 std::string redirectAnswer(std::string_view target, const ConnectionRecord& connection,
                            const ParsedRequest& request, std::string_view paragraphText);
 
-// The fixed answer for browsers that cannot show WML.
-std::string noWmlPage();
+// The answer for browsers that cannot show WML, which says where such a
+// browser is served instead: with securePort 0 there is no HTTPS listener
+// and the page tells how it is turned on; otherwise it links to
+// secureAddress (see secureAddressFor), or names the port when that is
+// empty.
+std::string noWmlPage(int32_t securePort, std::string_view secureAddress);
 
 // "HTTP/1.0 400 Bad Request" with the reason as a short plain-text body, for
 // a request the server will not handle at all.

@@ -16,8 +16,10 @@
 #include "server/option_pages.h"
 #include "server/peer_address.h"
 #include "server/request_parser.h"
+#include "server/secure_address.h"
 #include "server/sessions.h"
 #include "server/url_coding.h"
+#include "server/web_app_manifest.h"
 #include "server/wml.h"
 
 namespace corvane {
@@ -120,10 +122,12 @@ public:
         if (request_.UserAgent.size() > kMaxUserAgentBytes) return badRequestAnswer("User-Agent too long");
         // However many windows of other processes the plug-ins look for and
         // message, one request waits on them no longer than one bounded wait.
+        // The manifest is the same for everyone, and comes without the session's cookie.
+        if (secure_ && request_.Path == kManifestPath) return html::typedAnswer(kManifestType, webAppManifest());
         const platform::RemoteCallScope otherProcesses;
         recognise(request_, users_);
         // A browser on the secure listener needs no WML: it gets HTML.
-        if (!secure_ && !acceptsWml(request_)) return noWmlPage();
+        if (!secure_ && !acceptsWml(request_)) return pointerPage();
         return request_.User == nullptr ? forVisitor() : forUser();
     }
 
@@ -144,6 +148,14 @@ public:
     }
 
 private:
+    // The page for browsers without WML, pointing to the secure listener
+    // at the host this browser reached.
+    std::string pointerPage() const {
+        if (context_.SecurePort == 0) return noWmlPage(0, {});
+        const std::string_view local = connection_.localAddress != nullptr ? connection_.localAddress : "";
+        return noWmlPage(context_.SecurePort, secureAddressFor(request_.Host, local, context_.SecurePort));
+    }
+
     // Made for an event only, which most requests have none of. A log file
     // named without a folder lies in the log folder.
     AccessLog accessLog() const {

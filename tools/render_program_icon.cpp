@@ -1,7 +1,10 @@
-// Renders the program's icon into an icon theme's folders for the install:
+// Renders the program's icon, from the same drawing the program's window
+// and notification icon use, at each size:
 //   render-program-icon FOLDER NAME SIZE...
-// writes FOLDER/<SIZE>x<SIZE>/apps/NAME.png for each size, from the same
-// drawing the program's window and notification icon use.
+// into an icon theme's folders for the install, FOLDER/<SIZE>x<SIZE>/apps/NAME.png;
+//   render-program-icon --flat FOLDER NAME SIZE...
+// into one folder, FOLDER/NAME-<SIZE>.png: the icons the HTTPS pages offer
+// a phone for its home screen, served from the Images folder.
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +28,15 @@ std::vector<std::uint32_t> premultiplied(std::vector<std::uint32_t> pixels) {
     return pixels;
 }
 
-bool render(const std::filesystem::path& theme, const std::string& name, int size) {
-    const std::filesystem::path folder = theme / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+// Where the icon of that size goes.
+std::filesystem::path iconPath(const std::filesystem::path& folder, const std::string& name, int size, bool flat) {
+    const std::string number = std::to_string(size);
+    if (flat) return folder / (name + "-" + number + ".png");
+    return folder / (number + "x" + number) / "apps" / (name + ".png");
+}
+
+bool render(const std::filesystem::path& file, int size) {
+    const std::filesystem::path folder = file.parent_path();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -35,7 +45,7 @@ bool render(const std::filesystem::path& theme, const std::string& name, int siz
     }
     const std::vector<std::uint32_t> pixels = premultiplied(corvane::programIconImage(size));
     const platform::Hbitmap bitmap = platform::createBitmapFromPixels(size, size, pixels.data());
-    const std::string path = (folder / (name + ".png")).string();
+    const std::string path = file.string();
     const bool saved = bitmap != 0 && platform::savePng(bitmap, path.c_str());
     if (bitmap != 0) platform::deleteObject(bitmap);
     if (!saved) std::cerr << "render-program-icon: cannot write " << path << "\n";
@@ -45,18 +55,22 @@ bool render(const std::filesystem::path& theme, const std::string& name, int siz
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::cerr << "usage: render-program-icon FOLDER NAME SIZE...\n";
+    const bool flat = argc > 1 && std::string(argv[1]) == "--flat";
+    const int first = flat ? 2 : 1;
+    if (argc < first + 3) {
+        std::cerr << "usage: render-program-icon [--flat] FOLDER NAME SIZE...\n";
         return 2;
     }
+    const std::filesystem::path folder = argv[first];
+    const std::string name = argv[first + 1];
     bool allWritten = true;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = first + 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         if (size <= 0 || size > 1024) {
             std::cerr << "render-program-icon: " << argv[i] << " is no icon size\n";
             return 2;
         }
-        allWritten = render(argv[1], argv[2], size) && allWritten;
+        allWritten = render(iconPath(folder, name, size, flat), size) && allWritten;
     }
     return allWritten ? 0 : 1;
 }

@@ -2,8 +2,9 @@
 // page over HTTPS, trusting the certificate the program made and nothing
 // else, types into the form's fields, clicks its button and gets the main
 // menu; every page it received passes HTML Tidy, and it asked for nothing
-// but the program's own pages. The same browser, at a phone's 360 pixels,
-// takes the pictures of the phone view for the README.
+// but the program's own pages. It reads the web app manifest the pages
+// link, as it does to keep them on a home screen. The same browser, at a
+// phone's 360 pixels, takes the pictures of the phone view for the README.
 
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ struct BrowserRun {
     std::vector<QJsonObject> Pages;      // the page after each step
     std::vector<QJsonObject> Documents;  // every document received: address, status, file
     std::vector<std::string> Requests;   // every address asked for
+    std::vector<QJsonObject> Manifests;  // the web app manifest, each time it was asked for
 };
 
 std::string text(const QJsonValue& value) { return value.toString().toStdString(); }
@@ -86,6 +88,7 @@ protected:
             if (told.contains("page")) run.Pages.push_back(told["page"].toObject());
             if (told.contains("document")) run.Documents.push_back(told);
             if (told.contains("request")) run.Requests.push_back(text(told["request"]));
+            if (told.contains("manifest")) run.Manifests.push_back(told);
             line.clear();
         }
         const int status = ::pclose(pipe);
@@ -133,6 +136,28 @@ TEST_F(BrowserTest, LogsInThroughTheFormAndSeesTheMainMenu) {
         EXPECT_EQ(tidy.Output, "");
     }
     ASSERT_FALSE(run.Requests.empty());
+    for (const std::string& request : run.Requests) {
+        EXPECT_EQ(request.rfind(base_ + "/", 0), 0u) << "asked for " << request;
+    }
+}
+
+// Add to home screen: the browser finds the manifest the page links, reads
+// it without an error, and has nothing to say against installing the pages
+// as an app (an error id would name a manifest, icon or policy fault).
+TEST_F(BrowserTest, FetchesTheManifestAndCouldKeepThePagesAsAnApp) {
+    std::vector<std::string> steps = loggingIn();
+    steps.push_back("manifest");
+    const BrowserRun run = browse(steps);
+    ASSERT_EQ(run.ExitCode, 0) << run.Told;
+    ASSERT_EQ(run.Manifests.size(), 1u) << run.Told;
+    const QJsonObject& told = run.Manifests.front();
+    EXPECT_EQ(text(told["manifest"]), base_ + "/manifest.webmanifest");
+    EXPECT_TRUE(told["errors"].toArray().isEmpty()) << QJsonDocument(told).toJson().toStdString();
+    EXPECT_EQ(texts(told["installability"]), std::vector<std::string>{})
+        << QJsonDocument(told).toJson().toStdString();
+    const QJsonDocument manifest = QJsonDocument::fromJson(QByteArray::fromStdString(text(told["data"])));
+    ASSERT_TRUE(manifest.isObject()) << text(told["data"]);
+    EXPECT_EQ(manifest["icons"].toArray().size(), 2);
     for (const std::string& request : run.Requests) {
         EXPECT_EQ(request.rfind(base_ + "/", 0), 0u) << "asked for " << request;
     }

@@ -1,8 +1,9 @@
 // The real Corvane with its HTTPS listener beside the phones' one, driven by
 // Python's TLS client, which trusts nothing but the certificate the program
 // made: the fingerprint printed is the certificate's, the HTTPS port answers
-// over TLS, each port refuses the other's protocol, and phones get from
-// the WML port the same bytes as from a Corvane without HTTPS.
+// over TLS, each port refuses the other's protocol, phones get from the
+// WML port the same bytes as from a Corvane without HTTPS, and a browser
+// there is pointed to the HTTPS port.
 
 #include <sys/stat.h>
 
@@ -155,7 +156,8 @@ TEST(Https, TheFingerprintPrintedIsTheCertificatesAndTheHttpsPortAnswersOverTls)
 
 TEST(Https, PhonesGetTheSameBytesAsFromACorvaneWithoutHttps) {
     CorvaneProcess plain(preferences(0));
-    CorvaneProcess both(preferences(otherFreePort(0)));
+    const int httpsPort = otherFreePort(0);
+    CorvaneProcess both(preferences(httpsPort));
     ASSERT_TRUE(plain.running()) << plain.output();
     ASSERT_TRUE(both.running()) << both.output();
     ASSERT_NE(awaitOutput(both, std::regex("serving browsers over HTTPS")), "") << both.output();
@@ -164,7 +166,6 @@ TEST(Https, PhonesGetTheSameBytesAsFromACorvaneWithoutHttps) {
         "GET / HTTP/1.0\r\n" + phone,
         "GET /Login/?Username=bob&Password=wrong HTTP/1.0\r\n" + phone,
         "GET /Images/Logo.wbmp HTTP/1.0\r\n" + phone,
-        "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: Browser/1.0\r\nAccept: text/html\r\n\r\n",
         "GET /nowhere HTTP/1.0\r\n" + phone,
     };
     for (const std::string& request : requests) {
@@ -173,6 +174,18 @@ TEST(Https, PhonesGetTheSameBytesAsFromACorvaneWithoutHttps) {
         ASSERT_NE(expected, "");
         EXPECT_EQ(withoutSessions(both.exchange({request})), expected);
     }
+
+    // A browser on the phones' port is pointed to the HTTPS port at the
+    // address it came to, or told how to turn that port on.
+    const std::string browser =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(both.port()) +
+        "\r\nUser-Agent: Browser/1.0\r\nAccept: text/html,*/*;q=0.8\r\n\r\n";
+    const std::string address = "https://127.0.0.1:" + std::to_string(httpsPort) + "/";
+    const std::string pointer = both.exchange({browser});
+    EXPECT_NE(pointer.find("<a href=\"" + address + "\">" + address + "</a>"), std::string::npos) << pointer;
+    const std::string off = plain.exchange({browser});
+    EXPECT_NE(off.find("Options, Phones page"), std::string::npos) << off;
+    EXPECT_EQ(off.find("https://"), std::string::npos) << off;
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ programs=(bin/corvane bin/corvane-first-user bin/corvane-broadcast-message bin/c
   lib/corvane/playdeck-bridge "share/corvane/windows/c/Program Files/Windows Playdeck/wmplayer.exe")
 plugins=(Bookmarks Connection Playdeck VetchDraw)
 files=(lib/corvane/libcorvane_platform.so share/corvane/Images/Logo.png share/corvane/Images/Logo.wbmp
-  share/corvane/Images/Logo.bmp share/corvane/QuickStart.htm share/corvane/WhatsNew.htm
+  share/corvane/Images/Logo.bmp share/corvane/Images/Icon-192.png share/corvane/Images/Icon-512.png
+  share/corvane/QuickStart.htm share/corvane/WhatsNew.htm
   share/applications/example.corvane.Corvane.desktop share/metainfo/example.corvane.Corvane.metainfo.xml
   share/doc/corvane/copyright share/doc/corvane/changelog.gz)
 for program in "${programs[@]}"; do

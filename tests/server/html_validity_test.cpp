@@ -1,8 +1,9 @@
 // Every kind of page a browser gets on the secure listener, as the request
 // cycle answers it, passes HTML Tidy without a warning, and keeps to what a
 // phone's browser and a screen reader need: the HTML5 doctype, the language,
-// the character set, a viewport for narrow screens, one inline style sheet and
-// nothing else to load or run, a heading, and a label for every field.
+// the character set, a viewport for narrow screens, one inline style sheet,
+// the web app manifest and its icon and nothing else to load or run, a
+// heading, and a label for every field.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,13 @@ std::string pageRuleFault(const std::string& page) {
     if (page.rfind(start, 0) != 0) return "no doctype, language, character set, viewport and title at the start";
     if (occurrences(page, "<style>") != 1) return "not exactly one style sheet";
     if (occurrences(page, "<h1>") != 1) return "not exactly one heading";
-    for (const char* banned : {"<script", "<link", "<iframe", "<object", "<embed", " style=", "@import", "url("}) {
+    // The links of the head are the manifest and the home screen icon, both of this server.
+    const std::string links = "<link rel=\"manifest\" href=\"/manifest.webmanifest\">\n"
+                              "<link rel=\"apple-touch-icon\" href=\"/Images/Icon-192.png\">\n";
+    const std::size_t headEnd = page.find("</head>");
+    if (occurrences(page, links) != 1 || page.find(links) > headEnd) return "not the manifest's links in the head";
+    if (occurrences(page, "<link") != 2) return "a link besides the manifest's";
+    for (const char* banned : {"<script", "<iframe", "<object", "<embed", " style=", "@import", "url("}) {
         if (page.find(banned) != std::string::npos) return std::string("holds ") + banned;
     }
     static const std::regex handler("<[^>]* on[a-z]+=");
@@ -153,6 +160,9 @@ TEST(HtmlValidity, TheChecksFindWhatTheyAreFor) {
         {"a field without a label", replaced("<label for=\"password\">Password</label>", "")},
         {"a label for another field", replaced("<label for=\"password\">", "<label for=\"username\">")},
         {"a second style sheet", replaced("</head>", "<style>p{}</style></head>")},
+        {"a style sheet from elsewhere", replaced("</head>", "<link rel=\"stylesheet\" href=\"/x.css\"></head>")},
+        {"no manifest", replaced("<link rel=\"manifest\" href=\"/manifest.webmanifest\">\n", "")},
+        {"a manifest from elsewhere", replaced("href=\"/manifest.webmanifest\"", "href=\"https://elsewhere.example/m\"")},
         {"no viewport", replaced("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n", "")},
     };
     for (const auto& fault : faults) EXPECT_NE(pageRuleFault(fault.Page), "") << fault.What;

@@ -2,8 +2,10 @@
 // login decks, the main menu, option pages with their paging, input and
 // confirmation cards, the message card, access denied, redirects, a plug-in's
 // own document, images, the page for browsers without WML and a refused
-// request. The texts are fixed: the pages a phone gets do not change when the
-// server also serves browsers on a secure port.
+// request; and the same through WAP gateways, which name the subscriber and
+// take HTML as well as WML, and for phones asking for a kept connection.
+// The texts are fixed: the pages a phone gets do not change when the server
+// also serves browsers on a secure port.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,11 +35,23 @@ std::string withSessionIdsMarked(const std::string& answer) {
     return std::regex_replace(answer, sessionId, "<session id>");
 }
 
+// The subscriber numbers a gateway sends: anna's phone, remembered, and one nobody logged in from.
+constexpr const char* kAnnasNumber = "4915550001";
+constexpr const char* kUnknownNumber = "4915550002";
+
+// A gateway's request: it names the subscriber and takes HTML as well as WML.
+std::string gatewayRequest(const std::string& requestLine, const char* subscriber) {
+    return requestLine + "\r\nHost: pc\r\nUser-Agent: Phone/1.0\r\nVia: WAP/1.1 gateway\r\nx-up-subno: " + subscriber +
+           "\r\nAccept: text/html, text/vnd.wap.wml, image/vnd.wap.wbmp, */*\r\n\r\n";
+}
+
 struct WmlCase {
     const char* Name;
     std::string Request;
     bool SingleUser;
     const char* Expected;
+    // "Trusted gateways": empty trusts every peer with its subscriber number.
+    const char* TrustedGateways = "";
 };
 
 const WmlCase kCases[] = {
@@ -68,7 +82,20 @@ const WmlCase kCases[] = {
     {"Logout", phoneRequest("/Logout/"), false, kLogout},
     {"Image", phoneRequest("/Images/Logo.img"), false, kImage},
     {"ImageForWap", phoneRequest("/Images/Logo.img", "", "text/vnd.wap.wml"), false, kImageForWap},
-    {"NoWml", phoneRequest("/", "", "text/html"), false, kNoWml},
+    {"GatewayLoginDeck", gatewayRequest("GET / HTTP/1.0", kUnknownNumber), false, kGatewayLoginDeck},
+    {"GatewayLogin", gatewayRequest("GET /Login/?Username=anna&Password=pw HTTP/1.0", kUnknownNumber), false,
+     kLoginWithCookie},
+    {"GatewayMainMenu", gatewayRequest("GET / HTTP/1.0", kAnnasNumber), false, kMainMenu},
+    {"GatewayOverHttp11", gatewayRequest("GET /Tools/?Page=1 HTTP/1.1", kAnnasNumber), false, kTopPageSecondPage},
+    {"GatewayMessage", gatewayRequest("GET /Tools/in?Input=a%26b HTTP/1.1", kAnnasNumber), false,
+     kInputMessage},
+    // Phones are answered once and the connection closed, whatever they ask.
+    {"KeepAliveAsked", "GET / HTTP/1.1\r\nHost: pc\r\nConnection: keep-alive\r\nAccept: text/vnd.wap.wml\r\n"
+                       "Cookie: ID10=key-anna\r\nUser-Agent: Phone/1.0\r\n\r\n", false, kMainMenu},
+    {"GatewayImage", gatewayRequest("GET /Images/Logo.img HTTP/1.0", kAnnasNumber), false, kImageForWap},
+    {"UntrustedGateway", gatewayRequest("GET / HTTP/1.0", kAnnasNumber), false, kLoginDeck, "10.0.0.9"},
+    {"PhoneTakingHtmlToo", phoneRequest("/", "Cookie: ID10=key-anna\r\n", "text/html, text/vnd.wap.wml"), false,
+     kMainMenu},
     {"UserAgentTooLong",
      "GET / HTTP/1.0\r\nUser-Agent: " + std::string(kMaxUserAgentBytes + 1, 'a') + "\r\nAccept: text/vnd.wap.wml\r\n\r\n",
      false, kUserAgentTooLong},
@@ -83,6 +110,12 @@ TEST_P(WmlAnswers, AreTheFixedTexts) {
         SCOPED_TRACE("secure port " + std::to_string(securePort));
         ServerFixture server;
         server.group.setBool("Single user", c.SingleUser);
+        server.group.setText("Trusted gateways", c.TrustedGateways);
+        UidRecord annasPhone;
+        annasPhone.Host = "127.0.0.1";
+        annasPhone.Type = KeySource::SubscriberNumber;
+        annasPhone.Digest = identityDigest(kAnnasNumber, testing::kAgent);
+        server.users.front().Identities.push_back(annasPhone);
         server.context.SecurePort = securePort;
         EXPECT_EQ(withSessionIdsMarked(server.answer(c.Request, 80)), c.Expected);
     }
@@ -90,6 +123,27 @@ TEST_P(WmlAnswers, AreTheFixedTexts) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WmlAnswers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WmlCase>& info) { return std::string(info.param.Name); });
+
+// A browser that opens the phones' port learns where it is served instead:
+// the HTTPS address of the host it came to when the listener is on, how to
+// turn it on when it is off. Whatever it asks for, logged in or not.
+TEST(BrowserOnThePhonesPort, IsPointedToTheHttpsPort) {
+    const std::string browser = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n";
+    const std::string requests[] = {
+        phoneRequest("/", "", "text/html"),
+        "GET / HTTP/1.1\r\nHost: pc:8080\r\nUser-Agent: Browser/1.0\r\n" + browser + "Connection: keep-alive\r\n\r\n",
+        phoneRequest("/Tools/", "Cookie: ID10=key-anna\r\n", "text/html"),
+        phoneRequest("/Images/Logo.img", "", "image/png"),
+    };
+    for (const std::string& request : requests) {
+        for (const int32_t securePort : {0, 8443}) {
+            SCOPED_TRACE(request.substr(0, request.find('\r')) + ", secure port " + std::to_string(securePort));
+            ServerFixture server;
+            server.context.SecurePort = securePort;
+            EXPECT_EQ(server.answer(request, 80), securePort == 0 ? kNoWmlHttpsOff : kNoWmlToHttps);
+        }
+    }
+}
 
 // An installed program keeps its images under share/, apart from the folder
 // of its settings and log: a phone gets the images of the data folder.

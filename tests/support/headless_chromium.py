@@ -11,12 +11,18 @@ Steps, each a keyword and its arguments:
     click SELECTOR           clicks the element with the mouse and waits for
                              the page it leads to
     screenshot FILE          saves what the window shows as a PNG file
+    manifest                 has the browser fetch the page's web app
+                             manifest, as it does to add the page to a
+                             home screen, and tells what it got and what
+                             it finds missing for an installable app
 
 After each step one JSON line on standard output tells the page: its address,
 title, heading, and the texts of its links and buttons. Every document the
 browser received is saved in FOLDER (document-1.html, ...) as the bytes that
 came, told in a JSON line {"document": address, "status": ..., "file": ...},
-and every request the browser made is told as {"request": address}.
+and every request the browser made is told as {"request": address}. The
+manifest step tells {"manifest": address, "errors": [...], "data": text,
+"installability": [error ids]}.
 
 The browser trusts CERTIFICATE (a PEM file) by its public key alone, runs
 with a profile of its own in FOLDER that is removed at the end, resolves no
@@ -241,7 +247,7 @@ def run(browser, steps, folder, report):
                 out.write(data)
             report({"document": params["response"]["url"], "status": params["response"]["status"], "file": file})
 
-    arity = {"open": 1, "type": 2, "click": 1, "screenshot": 1}
+    arity = {"open": 1, "type": 2, "click": 1, "screenshot": 1, "manifest": 0}
     at = 0
     while at < len(steps):
         keyword = steps[at]
@@ -262,6 +268,12 @@ def run(browser, steps, folder, report):
             browser.take_events("Page.loadEventFired")
             browser.mouse_click(arguments[0])
             browser.event("Page.loadEventFired")
+        elif keyword == "manifest":
+            manifest = browser.call("Page.getAppManifest")
+            installability = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            report({"manifest": manifest.get("url", ""), "errors": manifest.get("errors", []),
+                    "data": manifest.get("data", ""),
+                    "installability": [error["errorId"] for error in installability]})
         elif keyword == "screenshot":
             shot = browser.call("Page.captureScreenshot", {"format": "png"})
             with open(arguments[0], "wb") as out:
