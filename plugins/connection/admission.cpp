@@ -126,12 +126,18 @@ int openListeningSocket(int32_t port) {
     return -1;
 }
 
-Connection* oldestUnanswered(const ConnectionList<&Connection::orderLink>& receiving,
-                             const ConnectionList<&Connection::orderLink>& awaiting) {
+// Who gives way at a limit: a kept connection first, the one that has
+// waited longest for its browser's next request, since nothing is lost with
+// it; else the oldest unanswered one.
+Connection* firstToGo(const ConnectionList<&Connection::activityLink>& kept,
+                      const ConnectionList<&Connection::orderLink>& receiving,
+                      const ConnectionList<&Connection::orderLink>& awaiting) {
+    if (kept.front() != nullptr) return kept.front();
     return receiving.front() != nullptr ? receiving.front() : awaiting.front();
 }
 
-Connection* oldestUnanswered(const Peer& peer) {
+Connection* firstToGo(const Peer& peer) {
+    if (peer.kept.front() != nullptr) return peer.kept.front();
     return peer.receiving.front() != nullptr ? peer.receiving.front() : peer.awaiting.front();
 }
 
@@ -160,6 +166,10 @@ bool setLimit(Limits& limits, const std::string& name, const std::string& value)
         limits.maxIncoming = static_cast<std::size_t>(number);
     } else if (name == "Max connections per address") {
         limits.maxPerPeer = static_cast<std::size_t>(number);
+    } else if (name == "Kept idle timeout") {
+        limits.keptIdleTimeoutMs = static_cast<int>(number);
+    } else if (name == "Max requests per connection") {
+        limits.maxRequestsPerConnection = static_cast<std::size_t>(number);
     } else {
         return false;
     }
@@ -268,25 +278,26 @@ void TcpCarrier::onListenerReady(Listener& listener) {
     }
 }
 
-// Makes room under the limits for a connection from key, closing the oldest
-// unanswered one of the peer, or of all, where a limit is reached. False when
-// every counted connection there has its request answered already.
+// Makes room under the limits for a connection from key, closing a kept
+// one, or else the oldest unanswered one, of the peer or of all where a
+// limit is reached. False when every counted connection there has its
+// request answered already.
 bool TcpCarrier::makeRoomFor(const PeerKey& key, bool exempt) {
     if (!exempt) {
         if (const auto found = peers_.find(key); found != peers_.end()) {
             while (found->second.count >= limits_.maxPerPeer) {
-                Connection* oldest = oldestUnanswered(found->second);
+                Connection* oldest = firstToGo(found->second);
                 if (oldest == nullptr) return false;
                 const bool last = found->second.count == 1;
-                close(*oldest, false);
+                giveWay(*oldest);
                 if (last) break;  // the peer's entry is gone with it
             }
         }
     }
     while (openIncoming_ >= limits_.maxIncoming) {
-        Connection* oldest = oldestUnanswered(receiving_, awaiting_);
+        Connection* oldest = firstToGo(kept_, receiving_, awaiting_);
         if (oldest == nullptr) return false;
-        close(*oldest, false);
+        giveWay(*oldest);
     }
     // Answers still draining use descriptors too: within the budget they give way.
     while (!draining_.empty() && openIncoming_ + draining_.size() + outgoing_.size() >= descriptorBudget_) {
@@ -349,6 +360,9 @@ void TcpCarrier::sweep() {
         if (now - oldest->openedAtMs <= kDrainTimeoutMs) break;
         close(*oldest, false);
     }
+    // Kept connections first: under pressure they make room before any
+    // request is cut short.
+    closeIdleKept(now);
     // Under pressure every slow request goes, not just enough of them to
     // get below the mark: the room is for phones that send at once. A
     // request past its blank line counts too: a body announced and sent

@@ -58,14 +58,21 @@ constexpr unsigned char kTlsHandshakeRecord = 0x16;
 
 }  // namespace
 
-void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter) {
+void TcpCarrier::send(ConnectionRecord* record, const char* bytes, int32_t count, SendEnd end) {
     Connection* found = connectionOfRecord(record);
     if (found == nullptr || found->finished || (found->fd < 0 && !found->lookup) || found->closeAfterSend) return;
-    queue(*found, bytes, bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0, closeAfter);
+    queue(*found, bytes, bytes != nullptr && count > 0 ? static_cast<std::size_t>(count) : 0, end);
 }
 
-void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t count, bool closeAfter) {
-    if (connection.incoming && closeAfter &&
+void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t count, SendEnd end) {
+    // Only a browser's connection is kept, and only once we have seen where
+    // its request ends: what comes next is then its next request.
+    if (end == SendEnd::Keep && (connection.secure != Secure::Open || connection.phase == Phase::Receiving)) {
+        end = SendEnd::Close;
+    }
+    const bool closeAfter = end == SendEnd::Close;
+    if (connection.incoming && end != SendEnd::Open) ++connection.answers;
+    if (connection.incoming && end != SendEnd::Open &&
         (connection.phase == Phase::Receiving || connection.phase == Phase::Awaiting)) {
         // Answered before its blank line: the phone may still be sending.
         if (connection.phase == Phase::Receiving) connection.lateBytes = true;
@@ -75,6 +82,7 @@ void TcpCarrier::queue(Connection& connection, const char* bytes, std::size_t co
         connection.phase = Phase::Answering;
     }
     connection.closeAfterSend = closeAfter;
+    connection.keepAfterSend = end == SendEnd::Keep;
     touch(connection);
     if (connection.secure == Secure::Open) {
         // TLS takes what it is offered into records: whatever it does not
@@ -138,6 +146,7 @@ void TcpCarrier::onReadable(Connection& connection) {
             }
             size = static_cast<std::size_t>(count);
         }
+        if (connection.phase == Phase::Kept) startNextRequest(connection);
         touch(connection);
         if (connection.closeAfterSend) {
             // The answer is out or on its way: what follows is not ours to
@@ -232,12 +241,22 @@ void TcpCarrier::onWritable(Connection& connection) {
     onAnswerWritten(connection);
 }
 
-// Everything given to Send is written. An answer ends the connection: at once
+// Everything given to Send is written. A browser's kept connection waits for
+// its next request, unless the limits no longer allow it. An answer ends the connection: at once
 // when nothing came after the request, so that the phone sees the end right
 // after the answer; otherwise our side is ended and what the phone still
 // sends is read away for a while, since closing on unread bytes would reset
 // the connection and could destroy the answer on its way.
 void TcpCarrier::onAnswerWritten(Connection& connection) {
+    if (connection.keepAfterSend) {
+        connection.keepAfterSend = false;
+        if (mayKeep(connection)) {
+            keepForNextRequest(connection);
+            return;
+        }
+        // Its cap was reached, or the room ran short, while it went out.
+        connection.closeAfterSend = true;
+    }
     if (!connection.closeAfterSend) {
         if (connection.watched != 0) watch(connection, platform::FD_READ | platform::FD_CLOSE);
         return;

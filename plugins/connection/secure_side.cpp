@@ -33,7 +33,7 @@ void TcpCarrier::onFirstBytes(Connection& connection) {
             const std::string_view refusal = plainHttpRefusal();
             // Answered like a phone's request: what it sends is read away
             // before the end, so that the refusal is not lost to a reset.
-            queue(connection, refusal.data(), refusal.size(), true);
+            queue(connection, refusal.data(), refusal.size(), SendEnd::Close);
             return;
         }
         case FirstBytes::Other:

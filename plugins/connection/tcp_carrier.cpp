@@ -239,7 +239,8 @@ void TcpCarrier::logProblem(const Connection& connection, const std::string& wha
 
 void TcpCarrier::touch(Connection& connection) {
     connection.lastActivityMs = clock();
-    if (connection.counted) activity_.pushBack(connection);
+    // A kept connection waits in its own list, with its own idle limit.
+    if (connection.counted && connection.phase != Phase::Kept) activity_.pushBack(connection);
 }
 
 // Releases and frees the closed connections; only where no notification
