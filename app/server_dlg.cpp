@@ -72,8 +72,10 @@ void moveTo(Hwnd hwnd, const CvRect& rect) {
 
 // The program's preferences the connection plug-in reads: its connection
 // limits, and the gateways behind which many phones share one address.
-constexpr const char* kCarrierPreferences[] = {"Max connections", "Max connections per address", "Max request bytes",
-                                               "Idle timeout", "Request timeout"};
+constexpr const char* kCarrierPreferences[] = {"Max connections",     "Max connections per address",
+                                               "Max request bytes",   "Idle timeout",
+                                               "Request timeout",     "Kept idle timeout",
+                                               "Max requests per connection"};
 
 // Hands the connection plug-in what the program's group sets of its limits,
 // and the trusted gateways always (an empty list: none).

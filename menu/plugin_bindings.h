@@ -44,6 +44,7 @@ struct ConnectionPlugin {
     DisconnectProc Disconnect = nullptr;
     ConnectProc Connect = nullptr;
     SendProc Send = nullptr;
+    CanKeepProc CanKeep = nullptr;  // optional: kept connections on the HTTPS listener
     DeleteProc Delete = nullptr;
     GetErrorMessageProc GetErrorMessage = nullptr;
     SetPreferenceProc SetPreference = nullptr;

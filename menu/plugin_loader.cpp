@@ -49,6 +49,7 @@ std::unique_ptr<ConnectionPlugin> bindConnectionPlugin(platform::LibraryHandle l
     bind(connection->Disconnect, library, "Disconnect");
     bind(connection->Connect, library, "Connect");
     bind(connection->Send, library, "Send");
+    bind(connection->CanKeep, library, "CanKeep");
     bind(connection->Delete, library, "Delete");
     bind(connection->GetErrorMessage, library, "GetErrorMessage");
     bind(connection->SetPreference, library, "SetPreference");

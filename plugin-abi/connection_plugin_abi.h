@@ -72,9 +72,23 @@ typedef void (*DisconnectProc)(CvListenHandle* listener);
  * argument is always 1. Returns the new record. */
 typedef ConnectionRecord* (*ConnectProc)(const char* host, int32_t port, CvHandle mainWindow, int32_t flag);
 
-/* Send: bytes to a connection. closeAfter 1: an answer to a phone, the
- * connection ends once everything is written; 0: a request on an outgoing one. */
+/* Send: bytes to a connection. closeAfter CV_SEND_CLOSE (1): an answer to a
+ * phone, the connection ends once everything is written; CV_SEND_REQUEST (0):
+ * a request on an outgoing one. CV_SEND_KEEP (2), a value of this plug-in's
+ * own for the secure listener: an answer after which the connection stays
+ * open for the browser's next request, which comes as WM_CONN_DATA like the
+ * first; on a connection CanKeep does not keep, it ends as with 1. */
+#define CV_SEND_REQUEST 0
+#define CV_SEND_CLOSE 1
+#define CV_SEND_KEEP 2
 typedef void (*SendProc)(ConnectionRecord* connection, const char* bytes, int32_t count, int32_t closeAfter);
+
+/* CanKeep: optional; non-zero when an answer sent now with CV_SEND_KEEP
+ * would leave the connection open: a connection of the secure listener below
+ * its cap of requests, while there is room for kept connections. The program
+ * asks before it writes the answer's header, which then says whether the
+ * connection stays. Missing: every answer ends its connection. */
+typedef int32_t (*CanKeepProc)(ConnectionRecord* connection);
 
 /* Delete: once at shut-down, before the library is unloaded. */
 typedef void (*DeleteProc)(void);

@@ -63,6 +63,10 @@ struct ParsedRequest {
     std::string SessionValue;       // the query field "Session"
     int32_t KeySource = KeySource::None;
     int32_t Presence = 0;           // Presence:: flags
+    // A browser's request after which its connection may stay for the next
+    // one: HTTP/1.1 without "Connection: close", and ending exactly where
+    // the text given to the parser ends. Phones' requests never are.
+    bool KeepsConnection = false;
     UserRecord* User = nullptr;     // set only by recognition and login
 };
 

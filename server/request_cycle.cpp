@@ -11,6 +11,7 @@
 #include "server/html_pages.h"
 #include "server/http_answer.h"
 #include "server/image_server.h"
+#include "server/kept_answer.h"
 #include "server/login_deck.h"
 #include "server/main_menu.h"
 #include "server/option_pages.h"
@@ -39,6 +40,22 @@ void sendAnswer(const ServerContext& context, ConnectionRecord& connection, cons
     if (context.Connection != nullptr && context.Connection->Send != nullptr) {
         context.Connection->Send(&connection, answer.data(), static_cast<int32_t>(answer.size()), 1);
     }
+}
+
+// A browser's request that lets its connection stay is answered in HTTP/1.1
+// on a connection kept for its next request, when the plug-in keeps it; the
+// state then waits for that request. Every other answer ends its connection.
+void sendAnswerKeeping(const ServerContext& context, RequestState& state, ConnectionRecord& connection,
+                       const ParsedRequest& request, std::string& answer) {
+    const ConnectionPlugin* plugin = context.Connection;
+    if (request.KeepsConnection && plugin != nullptr && plugin->Send != nullptr && plugin->CanKeep != nullptr &&
+        plugin->CanKeep(&connection) != 0 && keepConnectionIn(answer)) {
+        plugin->Send(&connection, answer.data(), static_cast<int32_t>(answer.size()), CV_SEND_KEEP);
+        state.Answered = false;
+        state.Text.clear();
+        return;
+    }
+    sendAnswer(context, connection, answer);
 }
 
 struct SplitPath {
@@ -496,7 +513,7 @@ void onConnectionData(const ServerContext& context, const void* block, Connectio
                            dispatcher.afterSend(), HeldAnswers::Clock::now());
         return;
     }
-    sendAnswer(context, *connection, answer);
+    sendAnswerKeeping(context, *state, *connection, request, answer);
     if (const auto after = dispatcher.afterSend()) after(*connection);
     keepAnswerRoom(std::move(answer));
     spareRequestRoom() = roomOf(std::move(request));

@@ -25,7 +25,8 @@ struct RequestState {
     int32_t Kind = ConnectionKind::PhoneRequest;  // first, so every kind can be told apart
     std::string Text;  // only while the request arrives in pieces
     // Set once the request was complete: the connection gets one answer,
-    // whatever else the phone sends on it.
+    // whatever else the phone sends on it. A browser's connection kept for
+    // its next request is cleared again when the answer is handed over.
     bool Answered = false;
     // Set while the answer to this connection is kept back; the release
     // function then drops that answer, so nothing touches the freed record.

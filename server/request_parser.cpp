@@ -246,7 +246,19 @@ struct BrowserHeaders {
     std::optional<std::size_t> ContentLength;  // none when absent or no decimal number
     bool FormBody = false;                     // Content-Type application/x-www-form-urlencoded
     std::optional<std::string_view> SessionCookie;
+    bool ConnectionClose = false;  // "close" among the Connection header's options
+    bool TransferCoded = false;    // a Transfer-Encoding: a body whose end we do not read
 };
+
+// Whether a comma-separated header value holds the token, in any case.
+bool holdsToken(std::string_view value, std::string_view lowerCaseToken) {
+    while (!value.empty()) {
+        const std::size_t comma = value.find(',');
+        if (equalsIgnoringCase(trim(value.substr(0, comma)), lowerCaseToken)) return true;
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+    return false;
+}
 
 // The value of the cookie called name in a Cookie header's "a=1; b=2" list.
 std::optional<std::string_view> cookieValue(std::string_view header, std::string_view name) {
@@ -291,6 +303,10 @@ BrowserHeaders readBrowserHeaders(std::string_view head) {
             headers.FormBody = isFormType(value);
         } else if (name == "cookie" && !headers.SessionCookie) {
             headers.SessionCookie = cookieValue(value, kBrowserCookieName);
+        } else if (name == "connection") {
+            headers.ConnectionClose = headers.ConnectionClose || holdsToken(value, "close");
+        } else if (name == "transfer-encoding") {
+            headers.TransferCoded = true;
         }
     }
     return headers;
@@ -307,7 +323,8 @@ bool browserRequestComplete(std::string_view text) {
 }
 
 ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHost) {
-    const std::size_t headEnd = headerBlockEnd(text).value_or(text.size());
+    const std::optional<std::size_t> headerEnd = headerBlockEnd(text);
+    const std::size_t headEnd = headerEnd.value_or(text.size());
     const std::string_view head = text.substr(0, headEnd);
     ParsedRequest request = parseRequest(head, peerHost, SubscriberNumber::Ignored);
     const BrowserHeaders headers = readBrowserHeaders(head);
@@ -322,6 +339,13 @@ ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHo
         *headers.ContentLength <= kMaxFormBodyBytes) {
         takeQuery(request, text.substr(headEnd, *headers.ContentLength));
     }
+    // The next request on the connection starts where this one ends, which
+    // only a body we read to its announced length tells; an HTTP/1.0 browser
+    // gets its answer and the end, as every browser did before.
+    const std::size_t bodyLength = headers.ContentLength.value_or(0);
+    request.KeepsConnection = headerEnd && request.ProtocolVersion == "HTTP/1.1" && !headers.ConnectionClose &&
+                              !headers.TransferCoded && bodyLength <= kMaxFormBodyBytes &&
+                              text.size() == headEnd + bodyLength;
 
     request.SessionValue.clear();
     request.SessionKey.clear();

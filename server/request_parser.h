@@ -56,6 +56,7 @@ bool browserRequestComplete(std::string_view text);
 // "Session" field and the subscriber number count for nothing here. The
 // cookie's value becomes the session key and the Session value, with key
 // source Cookie; without the cookie both are empty and the key source none.
+// KeepsConnection says whether the connection may stay for the next request.
 ParsedRequest parseBrowserRequest(std::string_view text, std::string_view peerHost);
 
 // True when some accept item has exactly the value "text/vnd.wap.wml".

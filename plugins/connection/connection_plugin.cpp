@@ -43,7 +43,16 @@ CORVANE_EXPORT ConnectionRecord* Connect(const char* host, int32_t port, CvHandl
 }
 
 CORVANE_EXPORT void Send(ConnectionRecord* connection, const char* bytes, int32_t count, int32_t closeAfter) {
-    if (carrier) carrier->send(connection, bytes, count, closeAfter != 0);
+    if (!carrier) return;
+    using corvane::connection::SendEnd;
+    const SendEnd end = closeAfter == CV_SEND_REQUEST ? SendEnd::Open
+                        : closeAfter == CV_SEND_KEEP  ? SendEnd::Keep
+                                                      : SendEnd::Close;
+    carrier->send(connection, bytes, count, end);
+}
+
+CORVANE_EXPORT int32_t CanKeep(ConnectionRecord* connection) {
+    return carrier && carrier->canKeep(connection) ? 1 : 0;
 }
 
 CORVANE_EXPORT void Delete(void) { carrier.reset(); }

@@ -52,10 +52,22 @@ struct Limits {
     // IPv6, which a single host may fill), except from trusted gateways,
     // behind which every phone of an operator shares one address.
     std::size_t maxPerPeer = 128;
+    // A browser's connection kept after an answer waits this long for its
+    // next request: a person reads a page and taps on within seconds, the
+    // page's logo follows at once, and a page opened after a longer pause
+    // costs only a resumed handshake. Waiting longer would hold descriptors
+    // and TLS sessions for browsers that have moved on.
+    int keptIdleTimeoutMs = 20'000;
+    // Answers on one kept connection before it ends: a browser opens the next
+    // one with a resumed handshake, so a session cannot hold its place, nor
+    // encrypt under one key, for ever; a visit of many pages still pays one
+    // handshake per hundred requests.
+    std::size_t maxRequestsPerConnection = 100;
 };
 
 // Sets one limit by its preference name ("Max request bytes", "Idle timeout",
-// "Request timeout", "Max connections", "Max connections per address");
+// "Request timeout", "Max connections", "Max connections per address",
+// "Kept idle timeout", "Max requests per connection");
 // false for an unknown name or a value that is not a positive number.
 bool setLimit(Limits& limits, const std::string& name, const std::string& value);
 
@@ -78,6 +90,14 @@ enum class Phase : uint8_t {
     Awaiting,   // the request has ended; the program has not answered
     Answering,  // the answer is being written
     Draining,   // the answer is out; the phone still sends, and we read it away
+    Kept,       // a browser's answer is out; the connection waits for its next request
+};
+
+// What follows the bytes given to Send (the Send flag's values).
+enum class SendEnd : uint8_t {
+    Open,   // a request on an outgoing connection: its answer comes back
+    Close,  // an answer; the connection ends once it is written
+    Keep,   // an answer; the connection stays for the browser's next request
 };
 
 // Where a connection of the secure listener stands with TLS.
@@ -97,6 +117,7 @@ struct Connection {
     bool incoming = true;
     bool connecting = false;    // an outgoing connect still in progress
     bool closeAfterSend = false;
+    bool keepAfterSend = false;  // the answer being written keeps the connection for the next request
     bool finished = false;      // closed; released and freed at the next safe point
     bool counted = false;       // counts towards the incoming limits
     bool exempt = false;        // from a trusted gateway: no per-peer limit
@@ -118,13 +139,14 @@ struct Connection {
     std::string outgoing;       // bytes still to write, from outgoingSent on
     std::size_t outgoingSent = 0;
     long watched = 0;           // the socket events asked of the platform now
-    std::size_t received = 0;
+    std::size_t received = 0;   // bytes of the request under way
+    std::size_t answers = 0;    // answers given on the connection
     int64_t openedAtMs = 0;     // accepted; for a draining one, when the answer was out
     int64_t lastActivityMs = 0;
     ListLink orderLink;         // the carrier's Receiving or Awaiting list
     ListLink unansweredLink;    // the carrier's list of those not answered yet
-    ListLink peerLink;          // its peer's Receiving or Awaiting list
-    ListLink activityLink;      // by last activity; the draining or outgoing list
+    ListLink peerLink;          // its peer's Receiving, Awaiting or Kept list
+    ListLink activityLink;      // by last activity; the draining, kept or outgoing list
 };
 
 // Connections in the order they were added, for the oldest first: linked
@@ -202,6 +224,7 @@ struct Peer {
     std::size_t count = 0;
     ConnectionList<&Connection::peerLink> receiving;
     ConnectionList<&Connection::peerLink> awaiting;
+    ConnectionList<&Connection::peerLink> kept;
 };
 
 // A listening endpoint: its record is what WM_LISTEN_STATE reports.
@@ -233,7 +256,9 @@ public:
                                 const std::string& keyFile);
     void disconnect(CvListenHandle* handle);
     ConnectionRecord* connect(const char* host, int32_t port, CvHandle mainWindow);
-    void send(ConnectionRecord* record, const char* bytes, int32_t count, bool closeAfter);
+    void send(ConnectionRecord* record, const char* bytes, int32_t count, SendEnd end);
+    // Whether an answer sent now with SendEnd::Keep would keep the connection.
+    bool canKeep(const ConnectionRecord* record) const;
     // Closes everything, releasing every record's user data.
     void shutDown();
 
@@ -252,7 +277,12 @@ private:
     void onHandshake(Connection& connection);
     void onReadable(Connection& connection);
     bool readTls(Connection& connection, char* buffer, std::size_t& count);
-    void queue(Connection& connection, const char* bytes, std::size_t count, bool closeAfter);
+    void queue(Connection& connection, const char* bytes, std::size_t count, SendEnd end);
+    bool mayKeep(const Connection& connection) const;
+    void keepForNextRequest(Connection& connection);
+    void startNextRequest(Connection& connection);
+    void closeIdleKept(int64_t now);
+    void giveWay(Connection& connection);
     bool writeTls(Connection& connection);
     void onTlsClosing(Connection& connection);
     void logProblem(const Connection& connection, const std::string& what);
@@ -296,6 +326,7 @@ private:
     ConnectionList<&Connection::unansweredLink> unanswered_;  // Receiving or Awaiting, oldest accepted first
     ConnectionList<&Connection::activityLink> activity_;   // counted ones, least recently active first
     ConnectionList<&Connection::activityLink> draining_;   // oldest answer first
+    ConnectionList<&Connection::activityLink> kept_;       // kept for a next request, longest waiting first
     ConnectionList<&Connection::activityLink> outgoing_;
     std::size_t openIncoming_ = 0;        // counted incoming connections
     std::size_t descriptorBudget_ = 0;    // descriptors our connections may use

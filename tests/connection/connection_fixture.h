@@ -33,6 +33,7 @@ struct Plugin {
     DisconnectProc disconnect = platform::findExportAs<DisconnectProc>(library, "Disconnect");
     ConnectProc connect = platform::findExportAs<ConnectProc>(library, "Connect");
     SendProc send = platform::findExportAs<SendProc>(library, "Send");
+    CanKeepProc canKeep = platform::findExportAs<CanKeepProc>(library, "CanKeep");
     DeleteProc destroy = platform::findExportAs<DeleteProc>(library, "Delete");
     ListenSecureProc listenSecure = platform::findExportAs<ListenSecureProc>(library, "ListenSecure");
     SetPreferenceProc setPreference = platform::findExportAs<SetPreferenceProc>(library, "SetPreference");

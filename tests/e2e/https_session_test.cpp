@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser_settings.h"
 #include "corvane_process.h"
@@ -140,6 +142,60 @@ TEST_F(HttpsSession, FromLoginToLogout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(occurrences(accessLog(), "Good password"), 1) << accessLog();
     EXPECT_EQ(occurrences(accessLog(), "User logged out"), 1) << accessLog();
+}
+
+// A browser's visit with Python's HTTP/1.1 client, which keeps a connection
+// while the server lets it: the status line and the local port of each
+// request's connection, or nothing when the visit failed (told).
+struct VisitLine {
+    std::string Status;
+    std::string LocalPort;
+};
+std::vector<VisitLine> keptVisit(const CorvaneProcess& server, bool sayClose) {
+    const std::string folder = server.folder();
+    const std::string command = "/usr/bin/python3 '" KEPT_VISIT "' " + std::to_string(server.httpsPort()) + " '" +
+                                folder + "/" + corvane::kHttpsCertificateFileName + "' bob hunter2" +
+                                (sayClose ? " close" : "") + " 2> '" + folder + "/visit.err'";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    if (::pclose(pipe) != 0) {
+        ADD_FAILURE() << "the visit failed: " << server.readFile("visit.err");
+        return {};
+    }
+    std::vector<VisitLine> lines;
+    for (std::size_t start = 0; start < out.size();) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) lines.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The login page and its logo, logging in, the main menu and its logo, a
+// menu's page: all on one connection, and so over one TLS handshake; a
+// browser that says "Connection: close" gets an HTTP/1.0 answer and a
+// connection for every request, as every browser did before.
+TEST_F(HttpsSession, ABrowsersPagesAndLogosGoOverOneKeptConnection) {
+    const std::vector<std::string> statuses = {"200 OK", "200 OK", "302 Found", "200 OK", "200 OK", "200 OK"};
+    for (const bool sayClose : {false, true}) {
+        SCOPED_TRACE(sayClose ? "Connection: close" : "kept");
+        const std::vector<VisitLine> visit = keptVisit(*server_, sayClose);
+        ASSERT_EQ(visit.size(), statuses.size());
+        std::set<std::string> connections;
+        for (std::size_t i = 0; i < visit.size(); ++i) {
+            EXPECT_EQ(visit[i].Status, (sayClose ? "HTTP/1.0 " : "HTTP/1.1 ") + statuses[i]) << i;
+            connections.insert(visit[i].LocalPort);
+        }
+        EXPECT_EQ(connections.size(), sayClose ? visit.size() : 1u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(occurrences(accessLog(), "Good password"), 2) << accessLog();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/browser_session.h"
+#include "server/kept_answer.h"
 #include "server/request_cycle.h"
 #include "server/request_parser.h"
 #include "server/sha1_hex.h"
@@ -19,18 +20,27 @@ constexpr const char* kAgent = "Phone/1.0";
 const std::string kRequest =
     "GET / HTTP/1.0\r\nCookie: ID10=key1\r\nUser-Agent: Phone/1.0\r\nAccept: text/vnd.wap.wml\r\n\r\n";
 
-// What the plug-in was asked to send. It leaves the record open, as the
-// connection plug-in does while an answer is still being written.
+// What the plug-in was asked to send, and how each answer ends. It leaves
+// the record open, as the connection plug-in does while an answer is still
+// being written. Only a plug-in that keeps connections is asked to keep one.
 std::vector<std::string> sentAnswers;
+std::vector<int32_t> sentEnds;
+int32_t canKeepAnswer = 0;
 void recordSend(ConnectionRecord*, const char* bytes, int32_t count, int32_t closeAfter) {
-    EXPECT_EQ(closeAfter, 1);
+    if (canKeepAnswer == 0) {
+        EXPECT_EQ(closeAfter, CV_SEND_CLOSE);
+    }
     sentAnswers.emplace_back(bytes, static_cast<std::size_t>(count));
+    sentEnds.push_back(closeAfter);
 }
+int32_t answerCanKeep(ConnectionRecord*) { return canKeepAnswer; }
 
 class ConnectionData : public ::testing::Test {
 protected:
     ConnectionData() {
         sentAnswers.clear();
+        sentEnds.clear();
+        canKeepAnswer = 0;
         UserRecord anna;
         anna.Name = "anna";
         anna.Security = 10;
@@ -211,6 +221,122 @@ TEST_F(ConnectionData, AZeroByteBeforeTheRequestEndsIsRefusedAtOnce) {
         if (test.refused) {
             EXPECT_EQ(users[0].Identities.size(), 2u) << "nothing was carried out";
         }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+const std::string kBrowserGet =
+    "GET / HTTP/1.1\r\nHost: pc:8443\r\nUser-Agent: Browser/2.0\r\nCookie: CorvaneSession=browser-key\r\n\r\n";
+
+// A browser's HTTP/1.1 connection stays when the plug-in can keep it: the
+// answer says HTTP/1.1 and no close. Everything else ends as it always did,
+// and the phones' port answers with the very bytes it always did.
+TEST_F(ConnectionData, ABrowsersConnectionIsKeptOnlyWhenTheRequestAndThePluginAllowIt) {
+    struct Case {
+        const char* name;
+        int32_t port;
+        std::string request;
+        bool pluginKeeps;  // the plug-in has CanKeep, and it says yes
+        bool kept;
+    };
+    const auto withHeader = [](const std::string& line) {
+        return "GET / HTTP/1.1\r\nUser-Agent: Browser/2.0\r\nCookie: CorvaneSession=browser-key\r\n" + line +
+               "\r\n\r\n";
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.1", 8443, kBrowserGet, true, true},
+        {"Connection: keep-alive", 8443, withHeader("Connection: keep-alive"), true, true},
+        {"Connection: close", 8443, withHeader("Connection: close"), true, false},
+        {"close among other options, in capitals", 8443, withHeader("connection: Upgrade, CLOSE"), true, false},
+        {"a body in chunks", 8443, withHeader("Transfer-Encoding: chunked"), true, false},
+        {"HTTP/1.0", 8443, "GET / HTTP/1.0\r\nUser-Agent: Browser/2.0\r\nCookie: CorvaneSession=browser-key\r\n\r\n",
+         true, false},
+        {"the plug-in cannot keep it", 8443, kBrowserGet, false, false},
+        {"two requests at once", 8443, kBrowserGet + kBrowserGet, true, false},
+        {"the phones' port", 0, "GET / HTTP/1.1\r\nCookie: ID10=key1\r\nUser-Agent: Phone/1.0\r\n"
+                                "Accept: text/vnd.wap.wml\r\n\r\n", true, false},
+    };
+    plugin.CanKeep = answerCanKeep;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        connection.release(connection.userData);
+        onConnectionAccepted(&connection);
+        connection.port = test.port;
+        sentAnswers.clear();
+        sentEnds.clear();
+        canKeepAnswer = test.pluginKeeps ? 1 : 0;
+        receive(test.request);
+        ASSERT_EQ(sentAnswers.size(), 1u);
+        const std::string asBuilt = answerRequest(context, test.request, connection);
+        if (test.kept) {
+            EXPECT_EQ(sentEnds[0], CV_SEND_KEEP);
+            EXPECT_EQ(sentAnswers[0].rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << sentAnswers[0];
+            EXPECT_EQ(sentAnswers[0].find("Connection: close"), std::string::npos) << sentAnswers[0];
+        } else {
+            EXPECT_EQ(sentEnds[0], CV_SEND_CLOSE);
+            EXPECT_EQ(sentAnswers[0], asBuilt);
+        }
+    }
+    // Without CanKeep no connection is kept.
+    plugin.CanKeep = nullptr;
+    connection.release(connection.userData);
+    onConnectionAccepted(&connection);
+    connection.port = 8443;
+    sentEnds.clear();
+    receive(kBrowserGet);
+    EXPECT_EQ(sentEnds, std::vector<int32_t>{CV_SEND_CLOSE});
+}
+
+// After a kept answer the next request on the connection is answered like
+// the first, a form that comes in pieces once its body is there.
+TEST_F(ConnectionData, TheNextRequestOnAKeptConnectionIsAnsweredInTurn) {
+    plugin.CanKeep = answerCanKeep;
+    canKeepAnswer = 1;
+    connection.port = 8443;
+    receive(kBrowserGet);
+    receive(kBrowserGet);
+    const std::string form = logoutForm(std::string(kFormTokenField) + "=" + formToken("browser-key"));
+    const std::size_t bodyStart = form.find("\r\n\r\n") + 4;
+    receive(form.substr(0, bodyStart));
+    EXPECT_EQ(sentAnswers.size(), 2u);
+    receive(form.substr(bodyStart));
+    ASSERT_EQ(sentAnswers.size(), 3u);
+    EXPECT_EQ(sentEnds, (std::vector<int32_t>{CV_SEND_KEEP, CV_SEND_KEEP, CV_SEND_KEEP}));
+    EXPECT_NE(sentAnswers[1].find("Log out anna"), std::string::npos) << sentAnswers[1];
+    EXPECT_EQ(sentAnswers[2].rfind("HTTP/1.1 302 Found\r\n", 0), 0u) << sentAnswers[2];
+    EXPECT_EQ(users[0].Identities.size(), 1u) << "the browser logged out";
+}
+
+// Only an answer whose header tells its length can be followed by another
+// on the same connection.
+TEST(KeptAnswer, TheHeaderSaysHttp11AndNoCloseWhenItTellsTheLength) {
+    struct Case {
+        std::string answer;
+        bool kept;
+        std::string keptAnswer;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Type: text/html\r\nContent-Length: 2\r\n\r\nhi", true,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n\r\nhi"},
+        {"HTTP/1.0 404 Not Found\r\nConnection: close\r\nContent-type: image/gif\r\nContent-length: 0\r\n\r\n", true,
+         "HTTP/1.1 404 Not Found\r\nContent-type: image/gif\r\nContent-length: 0\r\n\r\n"},
+        {"HTTP/1.0 302 Found\r\nLocation: /\r\nContent-Length: 0\r\n\r\n", true,
+         "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\n\r\n"},
+        {"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Type: text/vnd.wap.wml\r\n\r\n<wml/>", false, ""},
+        {"HTTP/1.0 200 OK\r\nX-Note: Content-Length: 5\r\n\r\nhello", false, ""},
+        {"HTTP/1.0 200 OK\r\n\r\nContent-Length: 5\r\n\r\n", false, ""},
+        {"<wml>Content-Length: 5\r\n\r\n", false, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.answer);
+        std::string answer = test.answer;
+        EXPECT_EQ(keepConnectionIn(answer), test.kept);
+        EXPECT_EQ(answer, test.kept ? test.keptAnswer : test.answer);
     }
 }
 

@@ -67,10 +67,12 @@ inline std::string formBody(const std::vector<std::pair<std::string, std::string
     return body;
 }
 
+// Each request goes over a connection of its own, read to its end, which
+// the request says as an HTTP/1.1 client must.
 inline std::string browserRequest(const std::string& method, const std::string& target, const std::string& cookie,
                                   const std::string& body = {}) {
     std::string text = method + " " + target + " HTTP/1.1\r\nHost: pc:8443\r\nUser-Agent: Browser/2.0\r\n"
-                       "Accept: text/html,application/xhtml+xml,*/*;q=0.8\r\n";
+                       "Accept: text/html,application/xhtml+xml,*/*;q=0.8\r\nConnection: close\r\n";
     if (!cookie.empty()) text += "Cookie: theme=dark; CorvaneSession=" + cookie + "; other=1\r\n";
     if (method == "POST") {
         text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
