@@ -92,7 +92,12 @@ bool COptionsDlg::OnInitDialog() {
     const bool single = group.contains("Single user") ? group.lookup("Single user").Bool : true;
     if ((single && host_.singleUser().PasswordDigest.size() != 40) || (!single && host_.users().empty())) {
         firstStart_ = true;
-        users_.whenSomeoneCanLogIn([this] { postMessage(hwnd(), kOfferPhonesPage, 0, 0); });
+        // A single password is all the users page asks for, and the phones'
+        // page comes at once; a list of users may grow by more, and it
+        // comes with the Apply that hands them over.
+        users_.whenSomeoneCanLogIn([this] {
+            if (users_.singleUserMode()) postMessage(hwnd(), kOfferPhonesPage, 0, 0);
+        });
         // Said once the dialog is on screen: a box over a dialog not mapped
         // yet leaves the desktop to give the focus back to whatever it
         // likes, and the box's owner then fights it for the activation.
@@ -222,6 +227,7 @@ bool COptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         const bool applied = applyAndSave(PSBTN_APPLYNOW);
         if (applied && restart) restartServer(false);
         if (applied) phones_.refresh();
+        if (applied && users_.someoneCanLogIn()) offerPhonesPage();
     }
     return Dialog::OnCommand(wParam, lParam);
 }

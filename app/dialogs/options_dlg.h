@@ -91,7 +91,7 @@ private:
     COptionsPhones phones_;
     Page firstPage_;
     // Opened with nobody who could log in: once someone can, the phones'
-    // page is shown next, so that a first start ends with a phone connected.
+    // page is shown next (once), so that a first start goes on to a phone.
     bool firstStart_ = false;
     platform::PropertySheet sheet_;
     CCustomButton ok_;

@@ -172,11 +172,7 @@ void COptionsUsers::addOrUpdate() {
             updateUser(static_cast<std::size_t>(row), name, lowerCaseAscii(password), lowerCaseAscii(verify));
         }
     }
-    if (whenSomeoneCanLogIn_ && someoneCanLogIn()) {
-        const std::function<void()> call = std::move(whenSomeoneCanLogIn_);
-        whenSomeoneCanLogIn_ = nullptr;
-        call();
-    }
+    if (whenSomeoneCanLogIn_ && someoneCanLogIn()) whenSomeoneCanLogIn_();
 }
 
 bool COptionsUsers::someoneCanLogIn() const {

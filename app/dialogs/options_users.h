@@ -62,8 +62,8 @@ public:
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
 
-    // Called once, after the first add or update that leaves the page with
-    // someone who can log in from a phone.
+    // Called after every add or update that leaves the page with someone
+    // who can log in from a phone.
     void whenSomeoneCanLogIn(std::function<void()> call) { whenSomeoneCanLogIn_ = std::move(call); }
     bool someoneCanLogIn() const;
 

@@ -163,7 +163,7 @@ protected:
     ~OptionsTest() override;
 
     // Creates and shows the dialog (no modal loop); the first start's check runs here.
-    COptionsDlg& open();
+    COptionsDlg& open(COptionsDlg::Page firstPage = COptionsDlg::MainPage);
     // Closes the dialog window if it is still there.
     void close();
 
@@ -171,6 +171,7 @@ protected:
     Hwnd button(int id) const { return getDlgItem(dialog_->hwnd(), id); }
     Hwnd mainControl(int id) const { return getDlgItem(dialog_->mainPage().hwnd(), id); }
     Hwnd usersControl(int id) const { return getDlgItem(dialog_->usersPage().hwnd(), id); }
+    Hwnd phonesControl(int id) const { return getDlgItem(dialog_->phonesPage().hwnd(), id); }
     void showPage(int index) {
         dialog_->sheet().setActivePage(index);
         pump();
