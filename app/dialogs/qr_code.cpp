@@ -43,9 +43,11 @@ void CQrCodeView::onPaint() {
     PaintInfo paint;
     const Hdc dc = beginPaint(hwnd(), paint);
     const RECT client = getClientRect(hwnd());
-    const Hbrush white = createSolidBrush(0xFFFFFF);
-    fillRect(dc, &client, white);
-    deleteObject(white);
+    // Without a code the place stays empty, the page's face, rather than a
+    // white square that looks like a code that failed to show.
+    const Hbrush background = createSolidBrush(modules_ ? 0xFFFFFF : getSysColor(COLOR_BTNFACE));
+    fillRect(dc, &client, background);
+    deleteObject(background);
     if (modules_) {
         // Whole pixels per module: a blurred edge is what makes a code on a
         // screen hard to read.

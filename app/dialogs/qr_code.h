@@ -26,8 +26,8 @@ std::optional<QrModules> qrCodeOf(const std::string& text);
 // The modules plus the quiet zone on each side.
 inline constexpr int kQrQuietZone = 4;
 
-// A child window that shows the code of its window text, centred; nothing
-// but white while the text is empty.
+// A child window that shows the code of its window text, centred on white;
+// the dialog's face while the text is empty.
 class CQrCodeView : public platform::Window {
 public:
     platform::Hwnd create(platform::Hwnd parent, int id);
