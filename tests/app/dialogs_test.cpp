@@ -247,6 +247,31 @@ TEST_F(Dialogs, ConnectAPhoneSwitchesTheHttpsListenerOnAndOffWithoutARestart) {
               std::string::npos);
 }
 
+// With the Options dialog open on another page, "Connect a phone…" turns it
+// to the phones' page and brings it to the front, rather than a second one.
+TEST_F(Dialogs, ConnectAPhoneWithTheOptionsOpenShowsItsPhonesPage) {
+    start({Plugin::VetchDraw, Plugin::Connection}, settingsText(portLine("@PORT@") + kSingleUser, singleUserRecord()));
+    int shownBefore = -1;
+    int shownAfter = -1;
+    std::size_t openAfter = 0;
+    whenOpened([&](Window* opened) {
+        auto* options = dynamic_cast<COptionsDlg*>(opened);
+        ASSERT_NE(options, nullptr);
+        shownBefore = options->sheet().activeIndex();
+        answerMenus(kConnectPhoneItem);
+        simulateNotifyIconActivation(hwnd(), TrayIcon::kId, NotifyIconActivation::Context, POINT{600, 4});
+        pump();
+        shownAfter = options->sheet().activeIndex();
+        openAfter = window().openDialogs().size();
+        sendMessage(options->hwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    mouse().click(centreOf(control(Command::Options)));
+    ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    EXPECT_EQ(shownBefore, COptionsDlg::MainPage);
+    EXPECT_EQ(shownAfter, COptionsDlg::PhonesPage);
+    EXPECT_EQ(openAfter, 1u);
+}
+
 // A file that did not load completely is kept: OK says why and the dialog stays open.
 TEST_F(Dialogs, OkWithDamagedSettingsLeavesTheFileAndTheDialogOpen) {
     // A raw "<" in a second user's name: what came before it loads.
