@@ -244,7 +244,7 @@ void CServerDlg::createButtons() {
     optionsButton_.create("&Options", CCustomButton::kDialogStyle, empty, self, Command::Options);
 }
 
-void CServerDlg::openOptions() {
+void CServerDlg::openOptions(int firstPage) {
     // The dialog is owned by this window, which takes no input while it
     // runs; a second request (the first start's, a tray double click)
     // brings the open one to the front instead of another.
@@ -256,7 +256,7 @@ void CServerDlg::openOptions() {
         }
         return;
     }
-    COptionsDlg dialog(*this);
+    COptionsDlg dialog(*this, static_cast<COptionsDlg::Page>(firstPage));
     optionsDialog_ = &dialog;
     dialog.Run();
     optionsDialog_ = nullptr;
@@ -704,11 +704,24 @@ void CServerDlg::onSecureListenState(const ConnectionRecord& listener) {
         std::cerr << "Corvane: the HTTPS listener could not start"
                   << (reason != nullptr && *reason != '\0' ? std::string(": ") + reason : std::string())
                   << "; phones are served as before\n";
+        if (serverWatcher_) {
+            const ServerReportWatcher watcher = serverWatcher_;
+            watcher(ServerReport{false, listener.port, reason != nullptr ? reason : "", true});
+        }
         return;
     }
     httpsFingerprint_ = pendingFingerprint_;
     std::cerr << "Corvane: serving browsers over HTTPS on port " << listener.port
               << "; certificate fingerprint (SHA-256) " << httpsFingerprint_ << "\n";
+    if (serverWatcher_) {
+        const ServerReportWatcher watcher = serverWatcher_;
+        watcher(ServerReport{true, listener.port, {}, true});
+    }
+}
+
+std::string CServerDlg::certificateFingerprint() const {
+    if (!httpsFingerprint_.empty()) return httpsFingerprint_;
+    return certificateFileFingerprint(layout_.SettingsFolder + "/" + kHttpsCertificateFileName);
 }
 
 void CServerDlg::stopSecureListener() {
@@ -794,8 +807,20 @@ void CServerDlg::onTrayMenu() {
         postMessage(self, WM_CLOSE, 0, 0);
         break;
     case TrayCommand::Open: sendMessage(self, WM_TRAY_NOTIFY, TrayIcon::kId, WM_LBUTTONDBLCLK); break;
+    case TrayCommand::ConnectPhone: connectPhone(); break;
     default: break;
     }
+}
+
+// The Options dialog at the phones' page: opened there, or turned to it
+// when it is open already.
+void CServerDlg::connectPhone() {
+    if (optionsDialog_ == nullptr) {
+        openOptions(COptionsDlg::PhonesPage);
+        return;
+    }
+    optionsDialog_->sheet().setActivePage(COptionsDlg::PhonesPage);
+    openOptions();
 }
 
 void CServerDlg::bringNewestToFront() {

@@ -148,7 +148,8 @@ public:
     const std::optional<ServerFailure>& serverFailure() const { return serverFailure_; }
     const std::string& portText() const { return portText_; }
     // The HTTPS listener's port while it listens (0: none) and its certificate's fingerprint.
-    int32_t securePort() const { return httpsFingerprint_.empty() ? 0 : securePort_; }
+    int32_t securePort() const override { return httpsFingerprint_.empty() ? 0 : securePort_; }
+    std::string certificateFingerprint() const override;
     const std::string& httpsFingerprint() const { return httpsFingerprint_; }
     const std::string& logFolder() const override { return layout_.LogFolder; }
     const platform::ProgramLayout& layout() const { return layout_; }
@@ -172,7 +173,8 @@ private:
     };
 
     void createButtons();
-    void openOptions();
+    void openOptions(int firstPage = 0);
+    void connectPhone();
     void toggleServer();
     void onListenState(const ConnectionRecord& listener);
     void startSecureListener(int32_t phonesPort);

@@ -46,6 +46,7 @@ uint32_t TrayIcon::trackMenu(Hwnd owner, POINT at) {
     const Hmenu menu = createPopupMenu();
     if (menu == 0) return 0;
     appendMenu(menu, MF_STRING, TrayCommand::Open, "Open Corvane");
+    appendMenu(menu, MF_STRING, TrayCommand::ConnectPhone, kConnectPhoneItem);
     appendMenu(menu, MF_SEPARATOR, 0, "");
     appendMenu(menu, MF_STRING, TrayCommand::Close, "Close Corvane");
     const auto chosen =

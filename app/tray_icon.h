@@ -14,8 +14,9 @@ namespace corvane {
 inline constexpr platform::UINT WM_TRAY_NOTIFY = platform::WM_APP + 0x43;
 
 // The commands of the icon's menu.
+inline constexpr const char* kConnectPhoneItem = "Connect a phone…";
 namespace TrayCommand {
-enum : uint32_t { Close = 1000, Open = 1001 };
+enum : uint32_t { Close = 1000, Open = 1001, ConnectPhone = 1002 };
 }
 
 class TrayIcon {
@@ -34,8 +35,8 @@ public:
     void remove();
     bool added() const { return owner_ != 0; }
 
-    // "Open Corvane", a separator and "Close Corvane" at the screen point;
-    // the chosen command, 0 for none.
+    // "Open Corvane", "Connect a phone…", a separator and "Close Corvane"
+    // at the screen point; the chosen command, 0 for none.
     static uint32_t trackMenu(platform::Hwnd owner, platform::POINT at);
 
 private:

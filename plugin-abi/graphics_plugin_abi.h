@@ -211,6 +211,7 @@ CORVANE_ABI_SIZE(OptionEditLayout, 8, 8);
 #define CV_LAYOUT_MESSAGE_SENDER 8
 #define CV_LAYOUT_USERS_PAGE 100
 #define CV_LAYOUT_MAIN_PAGE 101
+#define CV_LAYOUT_PHONES_PAGE 102
 
 /* Exports of a graphics plug-in. All are optional; the host's neutral value
  * for a missing one is given with each. Every call comes from the UI thread. */

@@ -351,6 +351,16 @@ HttpsCertificate prepareHttpsCertificate(const std::string& programFolder, const
     return Preparation(programFolder, hostName, now).run();
 }
 
+std::string certificateFileFingerprint(const std::string& path) {
+    std::string pem;
+    std::string error;
+    if (readWholeFile(path, pem, error) != ReadResult::Read) return {};
+    Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    Certificate certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    ERR_clear_error();
+    return certificate ? fingerprintOf(certificate.get()) : std::string();
+}
+
 std::string fingerprintText(std::string_view digest) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;

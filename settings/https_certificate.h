@@ -58,6 +58,11 @@ struct HttpsCertificate {
 HttpsCertificate prepareHttpsCertificate(const std::string& programFolder, const std::string& hostName,
                                          std::time_t now);
 
+// The fingerprint of the certificate in the PEM file at path, as the
+// listener would show it; empty when there is no readable certificate
+// there. Makes nothing: the listener's start is what makes the pair.
+std::string certificateFileFingerprint(const std::string& path);
+
 // The digest bytes as colon-separated pairs of upper-case hex digits.
 std::string fingerprintText(std::string_view digest);
 

@@ -17,21 +17,21 @@ packaging_packages=(dpkg-dev file lintian desktop-file-utils appstream)
 run_packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev
-  libssl-dev openssl libcurl4-openssl-dev
+  libssl-dev openssl libcurl4-openssl-dev libqrencode-dev
   fonts-liberation dbus
 )
 
 # The tests, the benchmarks and the fuzz targets: GoogleTest and Google
 # Benchmark, a 32-bit compiler for the layout checks, a WML compiler, a load
-# generator, HTML Tidy, clang with libFuzzer, a browser, and a desktop
-# without a screen.
+# generator, HTML Tidy, clang with libFuzzer, a browser, a desktop
+# without a screen, and a QR code reader that checks the code on it.
 test_packages=(
   g++-multilib
   libgtest-dev libgmock-dev libbenchmark-dev
   libwbxml2-utils python3 wrk tidy
   clang libclang-rt-14-dev
   chromium
-  xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev
+  xvfb xdotool openbox trayer x11-utils imagemagick libxcb1-dev zbar-tools
   "${packaging_packages[@]}"
 )
 

@@ -19,6 +19,8 @@ namespace {
 constexpr WPARAM kSmallIcon = 0;  // WM_GETICON's ICON_SMALL
 // Posted to itself by the first start's check; the dialog is shown by then.
 constexpr UINT kTellNoUsers = WM_APP + 0x120;
+// Posted to itself when the users page first holds someone who can log in.
+constexpr UINT kOfferPhonesPage = WM_APP + 0x121;
 
 WindowSpec optionsTemplate() {
     WindowSpec params = Dialog::defaultTemplate();
@@ -49,8 +51,8 @@ struct MainWindowState {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(OptionsHost& host)
-    : Dialog(optionsTemplate()), host_(host), main_(host), users_(host) {}
+COptionsDlg::COptionsDlg(OptionsHost& host, Page firstPage)
+    : Dialog(optionsTemplate()), host_(host), main_(host), users_(host), phones_(host), firstPage_(firstPage) {}
 
 COptionsDlg::~COptionsDlg() {
     if (hwnd() != 0) destroy();
@@ -83,11 +85,19 @@ bool COptionsDlg::OnInitDialog() {
     cancel_.create("&Cancel", CCustomButton::kDialogStyle, RECT{}, hwnd(), IDCANCEL);
     apply_.create("&Apply", CCustomButton::kDialogStyle, RECT{}, hwnd(), kApplyId);
     layout();
+    if (firstPage_ != MainPage) sheet_.setActivePage(firstPage_);
 
     // Nobody could log in from a phone yet: say so and show where to fix it.
     const PreferenceGroup& group = host_.programGroup();
     const bool single = group.contains("Single user") ? group.lookup("Single user").Bool : true;
     if ((single && host_.singleUser().PasswordDigest.size() != 40) || (!single && host_.users().empty())) {
+        firstStart_ = true;
+        // A single password is all the users page asks for, and the phones'
+        // page comes at once; a list of users may grow by more, and it
+        // comes with the Apply that hands them over.
+        users_.whenSomeoneCanLogIn([this] {
+            if (users_.singleUserMode()) postMessage(hwnd(), kOfferPhonesPage, 0, 0);
+        });
         // Said once the dialog is on screen: a box over a dialog not mapped
         // yet leaves the desktop to give the focus back to whatever it
         // likes, and the box's owner then fights it for the activation.
@@ -116,6 +126,7 @@ void COptionsDlg::placeAndSize() {
 void COptionsDlg::createSheet() {
     sheet_.addPage(&main_);
     sheet_.addPage(&users_);
+    sheet_.addPage(&phones_);
     const FrameBorderInfo* frame = host_.graphics().frameBorderInfo();
     const int x = frame != nullptr ? frame->left : 0;
     const int y = host_.graphics().titleBarHeight() + (frame != nullptr ? frame->top : 0);
@@ -171,7 +182,10 @@ void COptionsDlg::stopAwaitingServer() {
 }
 
 void COptionsDlg::onServerReport(const ServerReport& report) {
-    if (!awaitingServer_) return;
+    phones_.refresh();
+    // The HTTPS listener's outcome is the page's to show; the server's is
+    // what OK waits for.
+    if (report.Secure || !awaitingServer_) return;
     stopAwaitingServer();
     if (report.Listening) {
         if (endWhenListening_) Dialog::OnOK();
@@ -210,7 +224,10 @@ void COptionsDlg::OnCancel() {
 bool COptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (loWord(wParam) == kApplyId) {
         const bool restart = serverToRestart();
-        if (applyAndSave(PSBTN_APPLYNOW) && restart) restartServer(false);
+        const bool applied = applyAndSave(PSBTN_APPLYNOW);
+        if (applied && restart) restartServer(false);
+        if (applied) phones_.refresh();
+        if (applied && users_.someoneCanLogIn()) offerPhonesPage();
     }
     return Dialog::OnCommand(wParam, lParam);
 }
@@ -236,6 +253,12 @@ void COptionsDlg::drawButton(const DrawItemInfo& item) {
         break;
     }
     paintCustomButton(item, look, host_.graphics());
+}
+
+void COptionsDlg::offerPhonesPage() {
+    if (!firstStart_) return;
+    firstStart_ = false;
+    sheet_.setActivePage(PhonesPage);
 }
 
 LRESULT COptionsDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -268,6 +291,9 @@ LRESULT COptionsDlg::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kTellNoUsers:
         messageBox(hwnd(), "You need to set a password or create a user.", "No Users", MB_OK);
+        return 0;
+    case kOfferPhonesPage:
+        offerPhonesPage();
         return 0;
     case WM_DESTROY:
         host_.watchServerReports({});

@@ -1,7 +1,7 @@
 #pragma once
 // COptionsDlg: the Options dialog. A skinned dialog holding a property
-// sheet with the main page and the users page, and its own OK, Cancel and
-// Apply buttons along the bottom.
+// sheet with the main page, the users page and the page for today's
+// phones, and its own OK, Cancel and Apply buttons along the bottom.
 //
 // OK and Apply hand the pages' values to the main window and save the
 // settings file at once, as one step: when a page refuses a value or the
@@ -17,6 +17,7 @@
 #include "app/dialogs/custom_button.h"
 #include "app/dialogs/options_host.h"
 #include "app/dialogs/options_main.h"
+#include "app/dialogs/options_phones.h"
 #include "app/dialogs/options_users.h"
 #include "app/skin/skinned_dialog.h"
 #include "platform/dialog.h"
@@ -43,9 +44,11 @@ public:
     static constexpr unsigned kServerReportWaitMs = 5000;
     static constexpr platform::TimerId kServerReportTimer = 1;
 
-    enum Page { MainPage = 0, UsersPage = 1 };
+    enum Page { MainPage = 0, UsersPage = 1, PhonesPage = 2 };
 
-    explicit COptionsDlg(OptionsHost& host);
+    // firstPage: the page shown when the dialog opens, unless nobody could
+    // log in yet (then the users page is).
+    explicit COptionsDlg(OptionsHost& host, Page firstPage = MainPage);
     ~COptionsDlg() override;
 
     // Runs the dialog modally, owned by the main window, until OK or Cancel ends it,
@@ -62,6 +65,7 @@ public:
     platform::PropertySheet& sheet() { return sheet_; }
     COptionsMain& mainPage() { return main_; }
     COptionsUsers& usersPage() { return users_; }
+    COptionsPhones& phonesPage() { return phones_; }
     bool active() const { return protocol_.active(); }
     // A restarted server has not reported yet.
     bool awaitingServer() const { return awaitingServer_; }
@@ -79,10 +83,16 @@ private:
     void layout();
     void drawButton(const platform::DrawItemInfo& item);
     void leaveOpenDialogList();
+    void offerPhonesPage();
 
     OptionsHost& host_;
     COptionsMain main_;
     COptionsUsers users_;
+    COptionsPhones phones_;
+    Page firstPage_;
+    // Opened with nobody who could log in: once someone can, the phones'
+    // page is shown next (once), so that a first start goes on to a phone.
+    bool firstStart_ = false;
     platform::PropertySheet sheet_;
     CCustomButton ok_;
     CCustomButton cancel_;

@@ -30,6 +30,8 @@ struct ServerReport {
     // Why it does not listen: the plug-in's GetErrorMessage ("Port 80:
     // Address already in use"), or a text of the main window's own.
     std::string Failure;
+    // The report is the HTTPS listener's, which starts after the phones'.
+    bool Secure = false;
 };
 using ServerReportWatcher = std::function<void(const ServerReport& report)>;
 
@@ -61,6 +63,12 @@ public:
     virtual bool serverStartFailed() const = 0;
     // The port the server listens on while the settings name none.
     virtual int32_t defaultPort() const = 0;
+    // The HTTPS listener's port while it listens, 0 while it does not.
+    virtual int32_t securePort() const = 0;
+    // The SHA-256 fingerprint ("AB:12:...") of the certificate the HTTPS
+    // listener serves, or of the one it will serve; empty while none was
+    // made yet.
+    virtual std::string certificateFingerprint() const = 0;
     // Stops the server if it runs, then starts it on the configured port
     // (the server toggle twice, or once after a failed start); its outcome
     // reaches the watcher.

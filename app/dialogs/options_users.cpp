@@ -163,15 +163,20 @@ void COptionsUsers::addOrUpdate() {
     const std::string verify = fieldText(kVerifyId);
     if (singleUserMode()) {
         updateSingleUser(password, verify);
-        return;
+    } else {
+        const std::string name = fieldText(kNameId);
+        const int row = selectedRow();
+        if (row == static_cast<int>(entries_.size())) {
+            addUser(name, lowerCaseAscii(password), lowerCaseAscii(verify));
+        } else if (isUserRow(row)) {
+            updateUser(static_cast<std::size_t>(row), name, lowerCaseAscii(password), lowerCaseAscii(verify));
+        }
     }
-    const std::string name = fieldText(kNameId);
-    const int row = selectedRow();
-    if (row == static_cast<int>(entries_.size())) {
-        addUser(name, lowerCaseAscii(password), lowerCaseAscii(verify));
-    } else if (isUserRow(row)) {
-        updateUser(static_cast<std::size_t>(row), name, lowerCaseAscii(password), lowerCaseAscii(verify));
-    }
+    if (whenSomeoneCanLogIn_ && someoneCanLogIn()) whenSomeoneCanLogIn_();
+}
+
+bool COptionsUsers::someoneCanLogIn() const {
+    return singleUserMode() ? single_.PasswordDigest.size() == kDigestLength : !entries_.empty();
 }
 
 void COptionsUsers::updateSingleUser(const std::string& password, const std::string& verify) {

@@ -6,6 +6,7 @@
 // main window before an apply.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
 
+    // Called after every add or update that leaves the page with someone
+    // who can log in from a phone.
+    void whenSomeoneCanLogIn(std::function<void()> call) { whenSomeoneCanLogIn_ = std::move(call); }
+    bool someoneCanLogIn() const;
+
     // The page's copies.
     std::vector<UserRecord> users() const;
     const UserRecord& singleUser() const { return single_; }
@@ -103,6 +109,7 @@ private:
     void drawButton(const platform::DrawItemInfo& item);
 
     OptionsHost& host_;
+    std::function<void()> whenSomeoneCanLogIn_;
     std::vector<Entry> entries_;
     UserRecord single_;
 

@@ -294,6 +294,29 @@ void layoutMainPage(std::span<CvRect> rects) {
     place(rects[8], a.left, a.top + 79, a.left + logBoxWidth, a.top + 102);
 }
 
+// Type 102: the HTTPS box across the top; below it the QR code on the
+// left, and on the right the port, the addresses, the fingerprint's
+// caption, its first groups in large type and the whole fingerprint.
+void layoutPhonesPage(std::span<CvRect> rects) {
+    if (rects.size() < 9) return;
+    const Area a = areaOf(rects[0]);
+    place(rects[1], a.left + 2, a.top + 2, a.right, a.top + 27);
+    // The code stays small enough to leave the addresses a line of their own
+    // and big enough for whole four-pixel modules of an address's code.
+    constexpr Coord largestCode = 150;
+    const Coord top = a.top + 30;
+    const Coord side = std::max<Coord>(0, std::min({a.bottom - top - 2, a.width() / 2, largestCode}));
+    place(rects[4], a.left + 2, top, a.left + 2 + side, top + side);
+    const Coord left = a.left + side + 10;
+    constexpr Coord portLabelWidth = 50;
+    place(rects[2], left, top + 3, left + portLabelWidth, top + 23);
+    place(rects[3], left + portLabelWidth, top, std::min(a.right - 2, left + portLabelWidth + 70), top + 23);
+    place(rects[5], left, top + 27, a.right - 2, top + 73);
+    place(rects[6], left, top + 76, a.right - 2, top + 94);
+    place(rects[7], left, top + 94, a.right - 2, top + 122);
+    place(rects[8], left, top + 124, a.right - 2, std::max(top + 124, a.bottom - 2));
+}
+
 }  // namespace
 
 void layoutDialog(int32_t type, std::span<CvRect> rects, const void* extra) {
@@ -322,6 +345,9 @@ void layoutDialog(int32_t type, std::span<CvRect> rects, const void* extra) {
             break;
         case CV_LAYOUT_MAIN_PAGE:
             layoutMainPage(rects);
+            break;
+        case CV_LAYOUT_PHONES_PAGE:
+            layoutPhonesPage(rects);
             break;
         default:
             // A dialog this plug-in does not know keeps the host's rectangles.

@@ -294,12 +294,14 @@ TEST_F(NotificationIcon, TheRightButtonShowsTheMenuAtTheMouseAndOpenCorvaneBring
     const PopupMenuRequest& shown = menusShown.front();
     EXPECT_EQ(shown.at, click);
     EXPECT_EQ(shown.flags, TPM_RIGHTBUTTON | TPM_RETURNCMD);
-    ASSERT_EQ(shown.items.size(), 3u);
+    ASSERT_EQ(shown.items.size(), 4u);
     EXPECT_EQ(shown.items[0].id, static_cast<std::uintptr_t>(TrayCommand::Open));
     EXPECT_EQ(shown.items[0].text, "Open Corvane");
-    EXPECT_TRUE(shown.items[1].separator);
-    EXPECT_EQ(shown.items[2].id, static_cast<std::uintptr_t>(TrayCommand::Close));
-    EXPECT_EQ(shown.items[2].text, "Close Corvane");
+    EXPECT_EQ(shown.items[1].id, static_cast<std::uintptr_t>(TrayCommand::ConnectPhone));
+    EXPECT_EQ(shown.items[1].text, "Connect a phone…");
+    EXPECT_TRUE(shown.items[2].separator);
+    EXPECT_EQ(shown.items[3].id, static_cast<std::uintptr_t>(TrayCommand::Close));
+    EXPECT_EQ(shown.items[3].text, "Close Corvane");
     EXPECT_TRUE(onTaskbar());
     EXPECT_FALSE(isIconic(hwnd()));
 }

@@ -18,6 +18,8 @@
 #include "app/dialogs/options_dlg.h"
 #include "app/dialogs/remote_prop_dlg.h"
 #include "app/skin/skin_messages.h"
+#include "app/tray_icon.h"
+#include "platform/notify_icon.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "server/sha1_hex.h"
@@ -95,11 +97,13 @@ protected:
 
     // The port typed into the main page's field over what it held, as the user types it.
     static void typePort(COptionsDlg& options, int port) {
-        const Hwnd field = getDlgItem(options.mainPage().hwnd(), COptionsMain::kPortId);
+        typeInto(options, getDlgItem(options.mainPage().hwnd(), COptionsMain::kPortId), std::to_string(port));
+    }
+    static void typeInto(COptionsDlg& options, Hwnd field, const std::string& text) {
         setFocus(field);
         sendMessage(field, EM_SETSEL, 0, -1);
         gui_input::typeKey(options.hwnd(), Qt::Key_Delete);
-        gui_input::typeText(options.hwnd(), std::to_string(port).c_str());
+        gui_input::typeText(options.hwnd(), text.c_str());
         pump();
     }
 
@@ -190,6 +194,82 @@ TEST_F(Dialogs, OkInTheOptionsMovesTheRunningServerToTheNewPortAndSaves) {
     EXPECT_NE(phoneGet(newPort, "/").find("Session"), std::string::npos);
     EXPECT_TRUE(phoneGet(port(), "/").empty()) << "the old port still answers";
     EXPECT_NE(readFile(file("Preferences.xml")).find(portLine(std::to_string(newPort))), std::string::npos);
+}
+
+// "Connect a phone…" in the icon's menu opens the Options dialog at the
+// phones' page; its box and OK start the HTTPS listener beside the running
+// server, and switched off there, OK stops it, the program running on.
+TEST_F(Dialogs, ConnectAPhoneSwitchesTheHttpsListenerOnAndOffWithoutARestart) {
+    start({Plugin::VetchDraw, Plugin::Connection}, settingsText(portLine("@PORT@") + kSingleUser, singleUserRecord()));
+    ASSERT_TRUE(pumpUntil([this] { return window().serverActive(); }));
+    const int securePort = freePort();
+    const Hwnd program = hwnd();
+    const auto connectPhone = [&](const std::function<void(COptionsDlg&)>& drive) {
+        whenOpened([&, drive](Window* opened) {
+            auto* options = dynamic_cast<COptionsDlg*>(opened);
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->sheet().activeIndex(), COptionsDlg::PhonesPage);
+            drive(*options);
+            clickIn(options, getDlgItem(options->hwnd(), IDOK));
+        });
+        answerMenus(kConnectPhoneItem);
+        ASSERT_TRUE(simulateNotifyIconActivation(hwnd(), TrayIcon::kId, NotifyIconActivation::Context, POINT{600, 4}));
+        ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    };
+    const auto phonesControl = [](COptionsDlg& options, int id) { return getDlgItem(options.phonesPage().hwnd(), id); };
+
+    connectPhone([&](COptionsDlg& options) {
+        EXPECT_EQ(getWindowText(phonesControl(options, COptionsPhones::kFingerprintId)),
+                  "Made when HTTPS is first served.");
+        clickIn(&options, phonesControl(options, COptionsPhones::kServeId));
+        typeInto(options, phonesControl(options, COptionsPhones::kPortId), std::to_string(securePort));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return window().securePort() == securePort; }));
+    EXPECT_FALSE(portFree(securePort));
+    EXPECT_EQ(hwnd(), program);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::string stored = "<Preference ID=\"HTTPS port\" Type=\"1\">" + std::to_string(securePort) + "</Preference>";
+    EXPECT_NE(readFile(file("Preferences.xml")).find(stored), std::string::npos);
+
+    // Open again: the page shows what serves, and the certificate it serves with.
+    const std::vector<std::string> groups = COptionsPhones::fingerprintGroups(window().httpsFingerprint());
+    ASSERT_EQ(groups.size(), 16u);
+    connectPhone([&](COptionsDlg& options) {
+        EXPECT_EQ(sendMessage(phonesControl(options, COptionsPhones::kServeId), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(getWindowText(phonesControl(options, COptionsPhones::kFingerprintStartId)),
+                  groups[0] + " " + groups[1]);
+        clickIn(&options, phonesControl(options, COptionsPhones::kServeId));
+    });
+    EXPECT_TRUE(pumpUntil([&] { return portFree(securePort); }, 2000)) << "the HTTPS listener still listens";
+    EXPECT_EQ(window().securePort(), 0);
+    EXPECT_TRUE(window().serverActive());
+    EXPECT_NE(readFile(file("Preferences.xml")).find("<Preference ID=\"HTTPS port\" Type=\"1\">0</Preference>"),
+              std::string::npos);
+}
+
+// With the Options dialog open on another page, "Connect a phone…" turns it
+// to the phones' page and brings it to the front, rather than a second one.
+TEST_F(Dialogs, ConnectAPhoneWithTheOptionsOpenShowsItsPhonesPage) {
+    start({Plugin::VetchDraw, Plugin::Connection}, settingsText(portLine("@PORT@") + kSingleUser, singleUserRecord()));
+    int shownBefore = -1;
+    int shownAfter = -1;
+    std::size_t openAfter = 0;
+    whenOpened([&](Window* opened) {
+        auto* options = dynamic_cast<COptionsDlg*>(opened);
+        ASSERT_NE(options, nullptr);
+        shownBefore = options->sheet().activeIndex();
+        answerMenus(kConnectPhoneItem);
+        simulateNotifyIconActivation(hwnd(), TrayIcon::kId, NotifyIconActivation::Context, POINT{600, 4});
+        pump();
+        shownAfter = options->sheet().activeIndex();
+        openAfter = window().openDialogs().size();
+        sendMessage(options->hwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    mouse().click(centreOf(control(Command::Options)));
+    ASSERT_TRUE(pumpUntil([this] { return window().openDialogs().empty(); }));
+    EXPECT_EQ(shownBefore, COptionsDlg::MainPage);
+    EXPECT_EQ(shownAfter, COptionsDlg::PhonesPage);
+    EXPECT_EQ(openAfter, 1u);
 }
 
 // A file that did not load completely is kept: OK says why and the dialog stays open.

@@ -166,4 +166,15 @@ bool typeInto(const XDesktop& desktop, Point field, const std::string& text) {
            desktop.run({"xdotool", "type", "--delay", "20", text}).exitCode == 0;
 }
 
+std::optional<WindowInfo> openTheIconsMenu(const XDesktop& desktop, const WindowInfo& icon) {
+    constexpr int kIconClickAttempts = 3;
+    constexpr int kIconMenuWaitMs = 4'000;
+    const auto before = desktop.topLevelWindows();
+    for (int attempt = 0; attempt < kIconClickAttempts; ++attempt) {
+        if (!desktop.click(icon.geometry.centre(), 3)) return std::nullopt;
+        if (auto menu = desktop.newPopup(before, kIconMenuWaitMs)) return menu;
+    }
+    return std::nullopt;
+}
+
 }  // namespace desktop_test

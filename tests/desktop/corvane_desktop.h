@@ -84,6 +84,10 @@ public:
     // The users page: the fields right of the list, one 31-pixel step each.
     Point userField(int k) const { return page(304, 15 + 31 * k); }
     Point addUpdate() const { return page(190, 175); }
+    // The phones' page (type 102): the HTTPS box across the top, the port
+    // right of the 150-pixel code.
+    Point serveBox() const { return page(60, 14); }
+    Point httpsPortField() const { return page(245, 41); }
     // OK, Cancel and Apply: the thirds of the strip, in that order.
     Point okButton() const { return strip(1); }
     Point cancelButton() const { return strip(3); }
@@ -161,6 +165,12 @@ private:
     const XDesktop& desktop_;
     std::unique_ptr<e2e::CorvaneProcess> process_;
 };
+
+// The icon's menu, opened with a right click on the icon. On a heavily
+// loaded machine such a click now and then opens nothing, and a user would
+// click again: so does this, a few times at most. A menu that never opens
+// still fails the test that asked.
+std::optional<WindowInfo> openTheIconsMenu(const XDesktop& desktop, const WindowInfo& icon);
 
 // Whether something accepts connections on the loopback port, as a phone's gateway would connect.
 bool listensOn(int port);

@@ -33,8 +33,6 @@ constexpr const char* kCloseMessageName = "{2F9C6A41-E835-4C07-B1D2-7A5E30C8F164
 // With the shipped menu plug-ins, Bookmarks and Playdeck.
 constexpr int kShippedRows = 2;
 
-constexpr int kIconClickAttempts = 3;
-constexpr int kIconMenuWaitMs = 4'000;
 
 // Another program's socket listening on every address of a port the system
 // picks; its descriptor, to close when done (-1 when it could not listen).
@@ -105,17 +103,8 @@ protected:
         ASSERT_TRUE(desktop_.click(MainWindowFace(window_.geometry).minimizeButton()));
     }
 
-    // The icon's menu, opened with a right click on the icon. On a heavily
-    // loaded machine such a click now and then opens nothing, and a user
-    // would click again: so does the test, a few times at most. A menu that
-    // never opens still fails it.
-    std::optional<WindowInfo> openTheIconsMenu(const WindowInfo& icon) {
-        const auto before = desktop_.topLevelWindows();
-        for (int attempt = 0; attempt < kIconClickAttempts; ++attempt) {
-            if (!desktop_.click(icon.geometry.centre(), 3)) return std::nullopt;
-            if (auto menu = desktop_.newPopup(before, kIconMenuWaitMs)) return menu;
-        }
-        return std::nullopt;
+    std::optional<WindowInfo> openTheIconsMenu(const WindowInfo& icon) const {
+        return desktop_test::openTheIconsMenu(desktop_, icon);
     }
 
     // A window of another program, made active above Corvane's.

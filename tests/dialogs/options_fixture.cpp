@@ -286,8 +286,8 @@ OptionsTest::~OptionsTest() {
     }
 }
 
-COptionsDlg& OptionsTest::open() {
-    dialog_ = std::make_unique<COptionsDlg>(host_);
+COptionsDlg& OptionsTest::open(COptionsDlg::Page firstPage) {
+    dialog_ = std::make_unique<COptionsDlg>(host_, firstPage);
     EXPECT_NE(dialog_->create(0), 0u);
     // Qt drops a move to where the cursor already is: start away from every control.
     gui_input::Mouse(dialog_->hwnd()).move(POINT{1, 1});

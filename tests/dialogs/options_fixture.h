@@ -85,6 +85,9 @@ public:
     bool serverActive() const override { return serverActive_; }
     bool serverStartFailed() const override { return startFailed_; }
     int32_t defaultPort() const override { return defaultPortNumber; }
+    // This main window runs no HTTPS listener; a test may say one serves.
+    int32_t securePort() const override { return securePortNumber; }
+    std::string certificateFingerprint() const override { return fingerprint; }
     void restartServer() override;
     void watchServerReports(ServerReportWatcher watcher) override { watcher_ = std::move(watcher); }
     const GraphicsHost& graphics() const override { return graphics_; }
@@ -119,6 +122,8 @@ public:
     std::vector<bool> fileThereAtRestart;
     Hicon smallIcon = 0;  // what the main window answers to WM_GETICON
     int32_t defaultPortNumber = 80;  // the port without a stored "Port"
+    int32_t securePortNumber = 0;
+    std::string fingerprint;
 
 private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -158,7 +163,7 @@ protected:
     ~OptionsTest() override;
 
     // Creates and shows the dialog (no modal loop); the first start's check runs here.
-    COptionsDlg& open();
+    COptionsDlg& open(COptionsDlg::Page firstPage = COptionsDlg::MainPage);
     // Closes the dialog window if it is still there.
     void close();
 
@@ -166,6 +171,7 @@ protected:
     Hwnd button(int id) const { return getDlgItem(dialog_->hwnd(), id); }
     Hwnd mainControl(int id) const { return getDlgItem(dialog_->mainPage().hwnd(), id); }
     Hwnd usersControl(int id) const { return getDlgItem(dialog_->usersPage().hwnd(), id); }
+    Hwnd phonesControl(int id) const { return getDlgItem(dialog_->phonesPage().hwnd(), id); }
     void showPage(int index) {
         dialog_->sheet().setActivePage(index);
         pump();

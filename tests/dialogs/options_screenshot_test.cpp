@@ -1,11 +1,14 @@
 // The Options dialog drawn by VetchDraw, saved as PNG pictures into the
 // build tree's screenshots folder for people to look at: the main page, and
-// the users page with a list of users and in single-user mode. A few pixels
+// the users page with a list of users and in single-user mode, and the
+// phones' page, whose QR code must read back from the picture. A few pixels
 // are checked: the skin and the buttons are painted, and the pages show
 // their controls where the layouts put them.
 
 #include <QImage>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "server/sha1_hex.h"
@@ -103,6 +106,37 @@ TEST_F(OptionsScreenshot, UsersPageInSingleUserMode) {
     const QImage image = renderToPng(dialog_->hwnd(), "options_users_single.png");
     expectSkinAndButtons(image);
     EXPECT_FALSE(isWindowEnabled(usersControl(COptionsUsers::kListId)));
+}
+
+// What zbarimg reads in the picture at path: one "QR-Code:<text>" line per code.
+std::string codesIn(const std::string& path) {
+    const std::string command = "zbarimg --quiet " + path + " 2>/dev/null";
+    std::string read;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) read += chunk;
+        ::pclose(pipe);
+    }
+    return read;
+}
+
+TEST_F(OptionsScreenshot, PhonesPageWithItsCodeReadableFromThePicture) {
+    ASSERT_EQ(std::system("command -v zbarimg >/dev/null"), 0) << "zbarimg is missing (Debian package zbar-tools)";
+    host_.singleUser().PasswordDigest = sha1Hex("solo");
+    host_.programGroup().setInteger("Port", 8080);
+    host_.programGroup().setInteger("HTTPS port", 8443);
+    host_.securePortNumber = 8443;
+    host_.fingerprint =
+        "3F:A9:07:C2:5B:1E:D4:88:60:2A:F1:9C:4E:B7:13:D0:05:6E:A2:3B:C9:47:8F:E1:2D:90:B4:6A:17:C8:5E:F3";
+    open();
+    showPage(COptionsDlg::PhonesPage);
+    const std::string address = dialog_->phonesPage().qrText();
+    const std::string path = std::string(CORVANE_SCREENSHOT_DIR) + "/options_phones_page.png";
+    const QImage image = renderToPng(dialog_->hwnd(), "options_phones_page.png");
+    expectSkinAndButtons(image);
+    if (dialog_->phonesPage().hosts().empty()) GTEST_SKIP() << "this PC has no address a phone could reach";
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    EXPECT_EQ(codesIn(path), "QR-Code:" + address + "\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Every text of the Options dialog can be read whole: both pages, in
-// single-user mode and with a list of users, measured at VetchDraw's fonts.
+// Every text of the Options dialog can be read whole: every page, in
+// single-user mode and with a list of users, measured at VetchDraw's fonts;
+// the phones' page with its listener on and a fingerprint, and off without.
 
 #include "server/sha1_hex.h"
 #include "tests/dialogs/options_fixture.h"
@@ -12,6 +13,7 @@ struct PageCase {
     const char* name;
     bool singleUser;
     COptionsDlg::Page page;
+    bool https = false;
 };
 
 class OptionsTextFit : public OptionsTest, public ::testing::WithParamInterface<PageCase> {};
@@ -27,6 +29,12 @@ TEST_P(OptionsTextFit, NoTextIsCutOff) {
         user.PasswordDigest = sha1Hex(name);
         host_.users().push_back(user);
     }
+    if (shown.https) {
+        host_.programGroup().setInteger("HTTPS port", 8443);
+        host_.securePortNumber = 8443;
+        host_.fingerprint =
+            "3F:A9:07:C2:5B:1E:D4:88:60:2A:F1:9C:4E:B7:13:D0:05:6E:A2:3B:C9:47:8F:E1:2D:90:B4:6A:17:C8:5E:F3";
+    }
     open();
     showPage(shown.page);
     const std::vector<text_fit::CutText> cuts = text_fit::cutTexts(dialog_->hwnd(), *mainGraphicsHost());
@@ -37,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, OptionsTextFit,
                          ::testing::Values(PageCase{"MainPageSingleUser", true, COptionsDlg::MainPage},
                                            PageCase{"UsersPageSingleUser", true, COptionsDlg::UsersPage},
                                            PageCase{"MainPageWithUsers", false, COptionsDlg::MainPage},
-                                           PageCase{"UsersPageWithUsers", false, COptionsDlg::UsersPage}),
+                                           PageCase{"UsersPageWithUsers", false, COptionsDlg::UsersPage},
+                                           PageCase{"PhonesPageServing", true, COptionsDlg::PhonesPage, true},
+                                           PageCase{"PhonesPageOff", false, COptionsDlg::PhonesPage, false}),
                          [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

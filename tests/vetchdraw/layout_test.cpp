@@ -393,8 +393,33 @@ TEST(vetchdraw, MainPageLayout) {
     });
 }
 
+TEST(vetchdraw, PhonesPageLayout) {
+    expectLayouts({
+        // The Options dialog's page: the code at its largest.
+        {"a page of the Options dialog", CV_LAYOUT_PHONES_PAGE, {0, 0, 386, 216}, 9, nullptr,
+         {{1, {2, 2, 386, 27}},
+          {2, {160, 33, 210, 53}},
+          {3, {210, 30, 280, 53}},
+          {4, {2, 30, 152, 180}},
+          {5, {160, 57, 384, 103}},
+          {6, {160, 106, 384, 124}},
+          {7, {160, 124, 384, 152}},
+          {8, {160, 154, 384, 214}}}},
+        // A low page: the code as high as the page leaves it, the rest after it.
+        {"low and offset", CV_LAYOUT_PHONES_PAGE, {10, 20, 410, 140}, 9, nullptr,
+         {{1, {12, 22, 410, 47}},
+          {2, {108, 53, 158, 73}},
+          {3, {158, 50, 228, 73}},
+          {4, {12, 50, 100, 138}},
+          {5, {108, 77, 408, 123}},
+          {6, {108, 126, 408, 144}},
+          {7, {108, 144, 408, 172}},
+          {8, {108, 174, 408, 174}}}},
+    });
+}
+
 TEST(vetchdraw, UnknownTypesLeaveEveryRectangle) {
-    for (const int32_t type : {-1, 0, 1, 2, 9, 50, 99, 102, 1000}) {
+    for (const int32_t type : {-1, 0, 1, 2, 9, 50, 99, 103, 1000}) {
         expectLayout({"type " + std::to_string(type), type, {0, 0, 400, 300}, 20, &kHeaderFromRow2, {}});
     }
 }
@@ -419,6 +444,7 @@ TEST(vetchdraw, ShortListsLeaveEveryRectangle) {
         {"message sender, 7", CV_LAYOUT_MESSAGE_SENDER, area, 7, nullptr, {}},
         {"users page, 13", CV_LAYOUT_USERS_PAGE, area, 13, nullptr, {}},
         {"main page, 8", CV_LAYOUT_MAIN_PAGE, area, 8, nullptr, {}},
+        {"phones page, 8", CV_LAYOUT_PHONES_PAGE, area, 8, nullptr, {}},
         {"empty list", CV_LAYOUT_MAIN_PAGE, area, 0, nullptr, {}},
     });
 }
