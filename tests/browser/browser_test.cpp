@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,46 @@ std::pair<int, int> pngSize(const std::string& path) {
     file.read(reinterpret_cast<char*>(header), sizeof header);
     const auto at = [&header](int i) { return (header[i] << 24) | (header[i + 1] << 16) | (header[i + 2] << 8) | header[i + 3]; };
     return {at(16), at(20)};
+}
+
+// A browser keeps its connections: logging in and going through five pages,
+// with their logos, takes a few TCP connections and TLS handshakes in all,
+// not one for every request, as a relay in front of the server counts what
+// reaches it. (Chromium opens a spare connection or two of its own accord,
+// so "one" would test the browser, not the server.)
+TEST_F(BrowserTest, FivePagesTakeAFewConnectionsNotOnePerRequest) {
+    const int relayPort = e2e::freePort();
+    const std::string counts = server_->folder() + "/relay.txt";
+    FILE* relay = ::popen(("/usr/bin/python3 '" COUNTING_PROXY "' " + std::to_string(relayPort) + " " +
+                           std::to_string(server_->httpsPort()) + " 170 > '" + counts + "'")
+                              .c_str(),
+                          "w");
+    ASSERT_NE(relay, nullptr);
+    const auto counted = [&] {
+        std::ifstream file(counts);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    for (int i = 0; i < 100 && counted().find("listening") == std::string::npos; ++i) usleep(50'000);
+    ASSERT_NE(counted().find("listening"), std::string::npos);
+
+    const std::string base = "https://localhost:" + std::to_string(relayPort);
+    const BrowserRun run = browse({"open", base + "/", "type", "#username", "bob", "type", "#password", "hunter2",
+                                   "click", "button[type=submit]", "open", base + "/Bookmarks/", "open",
+                                   base + "/Sample/", "open", base + "/"});
+    ::pclose(relay);  // its input ends, and it says what it counted
+    ASSERT_EQ(run.ExitCode, 0) << run.Told;
+    EXPECT_GE(run.Documents.size(), 5u) << run.Told;
+    std::smatch found;
+    const std::string text = counted();
+    ASSERT_TRUE(std::regex_search(text, found, std::regex("connections ([0-9]+) handshakes ([0-9]+)"))) << text;
+    const int connections = std::stoi(found[1].str());
+    const int handshakes = std::stoi(found[2].str());
+    EXPECT_EQ(handshakes, connections) << "every connection is TLS";
+    EXPECT_GE(run.Requests.size(), 8u) << run.Told;
+    // Before connections were kept, every request took one of its own.
+    EXPECT_LE(connections * 2, static_cast<int>(run.Requests.size()))
+        << run.Requests.size() << " requests over " << connections << " connections\n"
+        << run.Told;
 }
 
 TEST_F(BrowserTest, PhoneViewScreenshot) {
