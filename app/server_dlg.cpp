@@ -987,8 +987,6 @@ SaveOutcome CServerDlg::trySaveSettings() {
     return corvane::trySaveSettings(settingsHost(), sharedFileGuard_ ? &*sharedFileGuard_ : nullptr);
 }
 
-bool CServerDlg::saveSettings() { return trySaveSettings().Written; }
-
 // ---------------------------------------------------------------- shut-down
 
 void CServerDlg::shutDown() {

@@ -106,12 +106,6 @@ public:
     void OnCancel() override;
     platform::LRESULT handleMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
-    // Saves Preferences.xml and the autostart entry; false when the file
-    // could not be written. Never writes while the settings in memory are
-    // what was left of a damaged file: the file stays as it is for the user
-    // to repair.
-    bool saveSettings();
-
     // Brings the window back from the notification area (or from being
     // minimized) to the front.
     void RestoreFromTray();

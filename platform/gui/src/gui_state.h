@@ -75,8 +75,8 @@ void raiseTopLevel(Hwnd hwnd);
 // A top-level window with an owner is told to the desktop as transient for
 // it, so that it stays above its owner; called before it is first shown.
 void attachToOwner(WidgetState& state);
-// A dialog about to run modally: the desktop gives it the focus when its
-// owner is clicked, and hands the owner no input meanwhile.
+// A dialog about to run modally, before it is shown: the desktop gives it
+// the focus when its owner is clicked, and hands the owner no input meanwhile.
 void markModal(Hwnd dialog);
 // The enabled, visible window owned by a disabled top-level window that
 // should take its activation (the newest such, followed down to the last

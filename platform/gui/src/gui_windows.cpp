@@ -147,7 +147,7 @@ void attachToOwner(WidgetState& state) {
 void markModal(Hwnd dialog) {
     WidgetState* state = widgetState(dialog);
     if (state == nullptr || state->widget == nullptr || !isTopLevel(*state) || state->parent == 0) return;
-    attachToOwner(*state);
+    // Its link to the owner is made as it shows (showWindow).
     state->widget->setWindowModality(Qt::WindowModal);
 }
 
@@ -254,6 +254,8 @@ Hwnd createWidgetWindow(Window& window, const WindowSpec& params, bool* register
     state.text = params.text;
     state.widget = child ? new WindowWidget(hwnd, parentState->widget, Qt::Widget)
                          : new WindowWidget(hwnd, nullptr, topLevelFlags(params.style, params.exStyle, params.parent != 0));
+    // Never activated means not when it shows either.
+    if (params.exStyle & WS_EX_NOACTIVATE) state.widget->setAttribute(Qt::WA_ShowWithoutActivating);
     state.widget->setGeometry(params.x, params.y, std::max(0, params.width), std::max(0, params.height));
     if (child) {
         parentState->children.push_back(hwnd);

@@ -78,10 +78,6 @@ Hwnd ToolTip::create(Hwnd owner) {
     const Hwnd tip = Window::create(params);
     if (tip == 0) return 0;
     owner_ = owner;
-    // A tip never takes the keyboard from the window it explains.
-    if (detail::WidgetState* state = detail::widgetState(tip); state != nullptr && state->widget != nullptr) {
-        state->widget->setAttribute(Qt::WA_ShowWithoutActivating);
-    }
     const detail::WidgetState* topLevel = detail::widgetState(getTopLevel(owner));
     watch_ = std::make_unique<OwnerWatch>(*this, topLevel != nullptr ? topLevel->widget.data() : nullptr);
     observer_ = detail::addMouseObserver([this](Hwnd target, POINT screen, bool down) { onMouse(target, screen, down); });
